@@ -1,0 +1,12 @@
+// One step of the hard-disc dynamics: the collision that is due and the free flight.
+#pragma once
+
+/// Reference form of the step's collision search: every pair, in loop order. Performs the
+/// collision due within 0.001 (if any) and leaves the step's flight time in MinCollTime.
+void CollisionStep();
+
+/// Free flight of molecule i (1-based) for time t, then the periodic wrap.
+void AdvanceMolecule(int i, double t);
+
+/// Wraps molecule i around the joined edges; x and y are the coordinates just stored.
+void WrapPosition(double x, double y, int i);

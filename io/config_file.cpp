@@ -1,0 +1,5 @@
+#include "io/config_file.h"
+
+// Being written.
+void ReadConfig() {}
+void WriteConfig() {}

@@ -1,0 +1,4 @@
+#include "io/constants_dialog.h"
+
+// Being written.
+void ConstantsDialog() {}

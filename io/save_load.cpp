@@ -1,0 +1,4 @@
+#include "io/save_load.h"
+
+// Being written.
+void SaveLoadData(const std::string&) {}

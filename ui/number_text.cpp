@@ -1,0 +1,74 @@
+#include "ui/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Every finite double has an exact decimal expansion with at most 1074 fractional digits
+// (the smallest subnormal is 2^-1074) and at most 309 integer digits.
+constexpr int kExactDigits = 1074;
+constexpr int kMaxDecimals = 20;
+
+std::string PadLeft(std::string text, int minWidth) {
+  if (minWidth > 0 && static_cast<int>(text.size()) < minWidth) {
+    text.insert(0, static_cast<size_t>(minWidth) - text.size(), ' ');
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string FixedText(double value, int decimals) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+  if (decimals < 0) decimals = 0;
+  if (decimals > kMaxDecimals) decimals = kMaxDecimals;
+
+  const bool negative = value < 0;
+  const double magnitude = std::fabs(value);
+
+  // The exact expansion, so that the rounding below never sees a value already rounded
+  // (printf-style output rounds ties to even, which is not what the screen wants).
+  static thread_local char buffer[kExactDigits + 400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                    std::chars_format::fixed, kExactDigits);
+  std::string digits(buffer, result.ptr);  // "III.FFFF...", kExactDigits fractional digits
+
+  const size_t point = digits.find('.');
+  std::string integerPart = digits.substr(0, point);
+  std::string fraction = digits.substr(point + 1);
+  // Every digit past the kept ones is exact, so a first dropped digit of 5 or more means
+  // at least half a unit: round the magnitude up (away from zero).
+  const bool roundUp = fraction[static_cast<size_t>(decimals)] >= '5';
+  std::string kept = integerPart + fraction.substr(0, static_cast<size_t>(decimals));
+  if (roundUp) {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[static_cast<size_t>(i)] == '9') {
+      kept[static_cast<size_t>(i)] = '0';
+      --i;
+    }
+    if (i >= 0) {
+      ++kept[static_cast<size_t>(i)];
+    } else {
+      kept.insert(0, 1, '1');
+    }
+  }
+  const size_t integerDigits = kept.size() - static_cast<size_t>(decimals);
+  std::string text = negative ? "-" : "";
+  text += kept.substr(0, integerDigits);
+  if (decimals > 0) {
+    text += '.';
+    text += kept.substr(integerDigits);
+  }
+  return text;
+}
+
+std::string FixedText(double value, int decimals, int minWidth) {
+  return PadLeft(FixedText(value, decimals), minWidth);
+}
+
+std::string IntText(int64_t value) { return std::to_string(value); }
+
+std::string IntText(int64_t value, int minWidth) { return PadLeft(IntText(value), minWidth); }

@@ -1,0 +1,8 @@
+// One-line text entry on the graphics screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// Reads up to maxLen characters typed at (x, y) into text, echoing them with a cursor.
+void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool allowEmpty);

@@ -1,0 +1,4 @@
+#include "views/calc_run.h"
+
+// Being written.
+void CalcRun() {}

@@ -1,0 +1,4 @@
+#include "views/graph_view.h"
+
+// Being written.
+void GraphView(const std::string&) {}

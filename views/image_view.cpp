@@ -1,0 +1,4 @@
+#include "views/image_view.h"
+
+// Being written.
+void ImageView() {}

@@ -1,4 +1,174 @@
 #include "io/constants_dialog.h"
 
-// Being written.
-void ConstantsDialog() {}
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/scenario.h"
+#include "core/sim_state.h"
+#include "io/config_file.h"
+#include "io/text_file.h"
+#include "ui/device/device.h"
+#include "ui/number_text.h"
+#include "ui/place_window.h"
+#include "ui/read_field.h"
+#include "ui/screen.h"
+#include "ui/shell_state.h"
+
+namespace {
+
+constexpr char kEnter = 13;
+const std::string kDatasWrong = "Datas wrong !";
+/// Shown in the place of "Datas wrong !" when the configuration file cannot be written.
+const std::string kCannotSave = "Cannot save !";
+
+std::string_view WithoutLeadingBlanks(const std::string& text) {
+  std::string_view view(text);
+  while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
+  return view;
+}
+
+/// Clears the message line of the window (both messages stand there).
+void ClearMessage() {
+  setfillstyle(SOLID_FILL, 8);
+  bar(204, 255, 204 + 8 * 13 - 1, 262);
+}
+
+/// Waits until the left button alone is no longer down.
+void WaitForRelease() {
+  do {
+    ReadMouseState();
+  } while (MouseState.MouseButtons == 1);
+}
+
+/// One Change: entries are stored as soon as each is finished; attempts repeat until the
+/// settings pass the rules, then the molecules are placed anew.
+void Change(bool& cannotSaveShown) {
+  LastKey = ' ';
+  DrawButton(12, 1);
+  WaitForRelease();
+  DrawButton(12, 0);
+  if (cannotSaveShown) {
+    MouseHide();
+    ClearMessage();
+    MouseShow();
+    cannotSaveShown = false;
+  }
+  for (;;) {
+    setcolor(15);
+    ReadField(338, 190, WorkText, 3, false);
+    const int32_t count = EntryInteger(WorkText);
+    SimState.NumMolecules = count >= INT16_MIN && count <= INT16_MAX ? static_cast<int16_t>(count) : 0;
+    setcolor(8);
+    outtextxy(204, 255, kDatasWrong);  // erases the message of an earlier attempt
+    setcolor(15);
+    ReadField(338, 200, WorkText, 5, false);
+    SimState.RoomDensity = EntryReal(WorkText);
+    SimState.Diameter = 0.1;
+    ReadField(338, 220, WorkText, 5, false);
+    SimState.NumSteps = EntryInteger(WorkText);
+    if (SettingsPassRules()) break;
+    setcolor(4);
+    outtextxy(204, 255, kDatasWrong);
+  }
+  PlaceMolecules();
+}
+
+void Save(bool& cannotSaveShown) {
+  DrawButton(13, 1);
+  WaitForRelease();
+  DrawButton(13, 0);
+  LastKey = ' ';
+  const bool saved = WriteConfig();
+  if (saved && cannotSaveShown) {
+    MouseHide();
+    ClearMessage();
+    MouseShow();
+    cannotSaveShown = false;
+  } else if (!saved) {
+    // The program goes on with its settings; only the file could not be written.
+    MouseHide();
+    ClearMessage();
+    const int color = getcolor();
+    setcolor(4);
+    outtextxy(204, 255, kCannotSave);
+    setcolor(color);
+    MouseShow();
+    cannotSaveShown = true;
+  }
+}
+
+}  // namespace
+
+int32_t EntryInteger(const std::string& text) {
+  int32_t value = 0;
+  return textfile::ParseInteger(WithoutLeadingBlanks(text), value) ? value : 0;
+}
+
+double EntryReal(const std::string& text) {
+  double value = 0;
+  return textfile::ParseReal(WithoutLeadingBlanks(text), value) ? value : 0;
+}
+
+bool SettingsPassRules() {
+  SimStateRecord& s = SimState;
+  if (!(s.NumSteps >= 100)) return false;
+  if (!(s.RoomDensity > 0)) return false;
+  if (!(s.Diameter > 0)) return false;
+  if (!(s.RoomDensity <= 1)) return false;
+  if (!(s.Diameter <= 1)) return false;
+  if (!(s.NumMolecules >= 2)) return false;
+  DeriveRoomSize();
+  if (!(s.NumMolecules * (s.Diameter * s.Diameter) < s.RoomSize * s.RoomSize)) return false;
+  if (!(s.NumMolecules * s.Diameter / 2 < s.RoomSize)) return false;
+  return true;
+}
+
+void ConstantsDialog() {
+  MouseHide();
+  const unsigned bytes = imagesize(185, 150, 405, 350);
+  void* saved = TakeSaveBlock(bytes, "ConstantsDialog");
+  getimage(185, 150, 405, 350, saved);
+
+  setfillstyle(SOLID_FILL, 8);
+  bar(185, 150, 405, 350);
+  setcolor(15);
+  rectangle(185, 150, 405, 350);
+  setcolor(7);
+  rectangle(195, 185, 395, 245);
+  setcolor(3);
+  outtextxy(202, 160, "Settings:");
+  line(202, 168, 265, 168);
+  DrawButton(11, 0);
+  DrawButton(12, 0);
+  DrawButton(13, 0);
+  setcolor(15);
+  WorkText = IntText(SimState.NumMolecules);
+  outtextxy(202, 190, "Number of molec. :" + WorkText);
+  WorkText = FixedText(SimState.RoomDensity, 3);
+  outtextxy(202, 200, "Room density     :" + WorkText);
+  WorkText = FixedText(SimState.Diameter, 3);
+  outtextxy(202, 210, "Molecule diameter:" + WorkText);
+  WorkText = IntText(SimState.NumSteps);
+  outtextxy(202, 220, "Number of steps  :" + WorkText);
+  MouseShow();
+  MouseSetRange(10, 10, 632, 370);
+
+  bool cannotSaveShown = false;
+  for (;;) {
+    if (LeftClickIn(262, 232, 330, 239) || LastKey == 'c') Change(cannotSaveShown);
+    if (LeftClickIn(217, 302, 275, 314) || LastKey == 's') Save(cannotSaveShown);
+    ReadWaitingKey();
+    ReadMouseState();
+    if (LastKey == kEnter || LeftClickIn(331, 301, 376, 315)) break;
+  }
+
+  LastKey = ' ';
+  DrawButton(11, 1);
+  WaitForRelease();
+  MouseHide();
+  putimage(185, 150, saved, COPY_PUT);
+  std::free(saved);
+  MouseShow();
+  MouseSetRange(416, 26, 639, 240);
+}

@@ -1,4 +1,110 @@
 #include "io/save_load.h"
 
-// Being written.
-void SaveLoadData(const std::string&) {}
+#include <cstdlib>
+
+#include "io/data_file.h"
+#include "ui/device/device.h"
+#include "ui/read_field.h"
+#include "ui/screen.h"
+#include "ui/shell_state.h"
+
+namespace {
+
+constexpr char kEnter = 13;
+
+/// Shows the chosen name beside "File in use:" on the main screen.
+void ShowFileInUse() {
+  bar(529, 269, 629, 277);
+  outtextxy(530, 270, FileInUse);
+}
+
+}  // namespace
+
+std::string DataFileName(const std::string& typed) {
+  // "/" separates folders here as "\" and ":" do on the system the rule comes from.
+  const size_t separator = typed.find_last_of("\\:/");
+  const size_t restStart = separator == std::string::npos ? 0 : separator + 1;
+  const std::string directory = typed.substr(0, restStart).substr(0, 67);
+  const std::string rest = typed.substr(restStart);
+  const size_t point = rest.find('.');
+  const std::string base = rest.substr(0, point).substr(0, 8);
+  std::string extension = point == std::string::npos ? std::string() : rest.substr(point, 4);
+  if (extension.empty()) extension = ".mol";
+  return directory + base + extension;
+}
+
+void SaveLoadData(const std::string& mode) {
+  const bool save = mode == "save";
+  MouseHide();
+  SavedImage = TakeSaveBlock(imagesize(200, 150, 400, 350), "SaveLoadData");
+  getimage(200, 150, 400, 350, SavedImage);
+
+  setfillstyle(SOLID_FILL, 8);
+  bar(200, 150, 400, 350);
+  setcolor(15);
+  rectangle(200, 150, 400, 350);
+  DrawButton(11, 0);
+  MouseSetRange(20, 20, 639, 380);
+
+  setcolor(3);
+  outtextxy(210, 170, save ? "Saving Data " : "Loading Data");
+  setcolor(15);
+  outtextxy(220, 190, "If you want to load");
+  outtextxy(220, 200, "save enter the name");
+  outtextxy(220, 210, "of the file..");
+  outtextxy(220, 230, "File [*.mol]:");
+
+  ReadField(320, 230, FileInUse, 8, false);
+  FileInUse = DataFileName(FileInUse);
+
+  do {
+    outtextxy(220, 250, save ? "Save a file ? " : "Load a file ?  ");
+    ReadField(320, 250, WorkText, 1, false);
+  } while (WorkText != "y" && WorkText != "n");
+
+  if (WorkText == "n") {
+    FileInUse.assign(1, ' ');
+  } else {
+    setfillstyle(SOLID_FILL, 0);
+    MouseSetRange(10, 10, 632, 370);
+    setcolor(4);
+    if (save) {
+      // A failed save leaves the state and any file under that name as they were.
+      if (WriteDataFile(FileInUse) == DataFileError::None) {
+        outtextxy(230, 280, "saved... ");
+        ShowFileInUse();
+      } else {
+        outtextxy(220, 280, "Cannot write file !");
+      }
+    } else if (FileExists(FileInUse)) {
+      // The file is read completely and checked before any of it reaches the state.
+      if (ReadDataFile(FileInUse).Ok()) {
+        outtextxy(230, 280, "loaded...");
+        ShowFileInUse();
+      } else {
+        outtextxy(220, 280, "Bad data file !");
+      }
+    } else {
+      outtextxy(220, 280, "File doesnot exists!");
+    }
+  }
+
+  MouseShow();
+  do {
+    ReadMouseState();
+    ReadWaitingKey();
+  } while (LastKey != kEnter && !LeftClickIn(331, 301, 376, 315));
+
+  LastKey = ' ';
+  DrawButton(11, 1);
+  do {
+    ReadMouseState();
+  } while (MouseState.MouseButtons == 1);
+
+  MouseHide();
+  putimage(200, 150, SavedImage, COPY_PUT);
+  std::free(SavedImage);
+  SavedImage = nullptr;
+  MouseShow();
+  MouseSetRange(416, 26, 639, 240);
+}

@@ -1,4 +1,201 @@
 #include "views/graph_view.h"
 
-// Being written.
-void GraphView(const std::string&) {}
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "core/sim_state.h"
+#include "ui/device/device.h"
+#include "ui/number_text.h"
+#include "ui/screen.h"
+#include "ui/shell_state.h"
+
+// All coordinates here are relative to the graph viewport (9,29)-(411,431), set by the caller.
+
+namespace {
+
+// Trunc and Round of a graph coordinate, kept within the graphics library's 16-bit
+// coordinates so that samples a data file made extreme cannot overflow the conversion.
+int Clamp16(double v) {
+  if (!(v > -32768.0)) return -32768;  // also not-a-number
+  if (!(v < 32767.0)) return 32767;
+  return static_cast<int>(v);
+}
+int TruncCoord(double v) { return Clamp16(std::trunc(v)); }
+int RoundCoord(double v) { return Clamp16(std::round(v)); }  // halves away from zero
+
+// Slots of the time graphs that exist and may be plotted: none when the run has no length
+// (x positions divide by NumSteps), and never beyond the last history slot.
+int PlottedSlots() {
+  const SimStateRecord& s = SimState;
+  if (s.NumSteps <= 0) return 0;
+  return std::clamp(s.StepNumber / 100, 0, MaxSamples);
+}
+
+// x of history slot k: the whole run of NumSteps steps spans x 50 to 250.
+int SlotX(int k) {
+  return 50 + TruncCoord(static_cast<double>(k) / SimState.NumSteps * 200.0 * 100.0);
+}
+
+// Ticks and percent labels of the time axis and the ticks of the value axis, in colour 4;
+// the kinetic-energy graph adds its value labels in the same pass.
+void TimeAxes(bool energyLabels) {
+  const double w1 = SimState.WkHistory[1];
+  for (int i = 1; i <= 5; ++i) {
+    line(50 + 40 * i, 237, 50 + 40 * i, 243);
+    line(47, 320 - 40 * i, 53, 320 - 40 * i);
+    outtextxy(45 + 40 * i, 250, IntText(20 * i) + "%");
+    if (energyLabels && i <= 4) outtextxy(8, 82 + 40 * i, FixedText(w1 - w1 * i / 4, 1));
+  }
+}
+
+// "Step Number", the step and the progress in per cent, in the current colour.
+void TimeFooter() {
+  const SimStateRecord& s = SimState;
+  outtextxy(290, 250, "Step Number");
+  outtextxy(300, 260, IntText(s.StepNumber));
+  const double progress =
+      s.NumSteps > 0 ? static_cast<double>(s.StepNumber) / s.NumSteps * 100.0 : 0.0;
+  outtextxy(300, 270, FixedText(progress, 2) + " %");
+}
+
+void EnergyGraph() {
+  const SimStateRecord& s = SimState;
+  const double w1 = s.WkHistory[1];
+  TimeAxes(true);
+  // The curve is scaled by the first sample; with none there is nothing to scale by.
+  const int slots = w1 != 0.0 ? PlottedSlots() : 0;
+  for (int k = 1; k <= slots; ++k) {
+    const double wk = s.WkHistory[k];
+    if (wk == 0.0) continue;  // not sampled since placement
+    const int y = TruncCoord(240.0 - wk / w1 * 159.0);
+    if (wk == w1) moveto(51, y);
+    setcolor(14);
+    lineto(SlotX(k), y);
+  }
+  setcolor(3);
+  outtextxy(8, 82, FixedText(w1, 1));
+  outtextxy(40, 350, "Kinetic energy");
+  outtextxy(40, 65, "Wk[J]");
+  TimeFooter();
+}
+
+// One momentum curve at 4 pixels per unit, limited to y 80..320.
+void MomentumCurve(const Array1<double, MaxSamples>& history, int color, int slots) {
+  for (int k = 1; k <= slots; ++k) {
+    int y = TruncCoord(240.0 - 4.0 * history[k]);
+    if (k == 1) moveto(51, y);
+    y = std::clamp(y, 80, 320);
+    setcolor(color);
+    lineto(SlotX(k), y);
+  }
+}
+
+void MomentumGraph() {
+  const SimStateRecord& s = SimState;
+  TimeAxes(false);
+  const int slots = PlottedSlots();
+  MomentumCurve(s.GkxHistory, 14, slots);
+  outtextxy(8, TruncCoord(240.0 - 4.0 * s.GkxHistory[1]), FixedText(s.GkxHistory[1], 1));
+  MomentumCurve(s.GkyHistory, 3, slots);
+  // The right-hand label shows the last plotted slot; with none plotted there is none.
+  if (slots >= 1) {
+    outtextxy(330, TruncCoord(240.0 - 4.0 * s.GkyHistory[1]), FixedText(s.GkyHistory[slots], 1));
+  }
+  setcolor(3);
+  outtextxy(40, 350, "Linear momentum");
+  outtextxy(40, 65, "Lm[pgm/s]");
+  TimeFooter();
+}
+
+void SpeedGraph() {
+  const SimStateRecord& s = SimState;
+  const int r = XRatioStep;
+  const int classes = 10 * r + 10;
+  DrawButton(20, 0);
+  DrawButton(21, 0);
+  setcolor(15);  // the caption colour DrawButton leaves, made explicit
+  outtextxy(330, 391, IntText(classes));
+  outtextxy(220, 391, "X Ratio");
+
+  setcolor(4);
+  for (int i = 1; i <= 10; ++i) {
+    line(50 + 20 * i, 237, 50 + 20 * i, 243);
+    line(47, 320 - 20 * i, 53, 320 - 20 * i);
+  }
+  for (int i = 0; i <= 2; ++i) outtextxy(45 + 100 * i, 250, IntText(i));
+  for (int i = 1; i <= 6; ++i) {
+    const double count = static_cast<double>(s.NumMolecules) * i / (6.0 * (r + 2));
+    outtextxy(20, 240 - 20 * i, IntText(RoundCoord(count)));
+  }
+
+  setcolor(3);
+  outtextxy(40, 350, "Velocity per molecules");
+  outtextxy(270, 250, "V[ ]");
+  outtextxy(40, 65, "Number of molecules");
+
+  setcolor(14);
+  Array1<double, MaxMolecules> speed;
+  const int n = std::clamp<int>(s.NumMolecules, 0, MaxMolecules);
+  for (int i = 1; i <= n; ++i) speed[i] = std::sqrt(s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
+  for (int j = 0; j <= classes - 1; ++j) {
+    const double low = 2.0 * j / classes;
+    const double high = 2.0 * (j + 1) / classes;
+    int c = 0;
+    for (int i = 1; i <= n; ++i) {
+      if (low < speed[i] && speed[i] <= high) ++c;
+    }
+    if (c == 0) continue;
+    const int x = 50 + RoundCoord(2.0 * (j + 1) / classes * 100.0);
+    const int h = std::min(RoundCoord(120.0 * c * (r + 2) / s.NumMolecules), 160);
+    line(x, 240, x, 240 - h);
+  }
+}
+
+void PressureGraph() {
+  const SimStateRecord& s = SimState;
+  setcolor(4);
+  for (int i = 1; i <= 5; ++i) {
+    line(50 + 40 * i, 237, 50 + 40 * i, 243);
+    line(47, 320 - 40 * i, 53, 320 - 40 * i);
+    outtextxy(35, 160, "5");
+    outtextxy(85, 65, "[10^-4]");
+    outtextxy(45 + 40 * i, 250, FixedText(i / 5.0, 1));
+  }
+  for (int slot = 1; slot <= DensitySlots; ++slot) {
+    const int x = 50 + 2 * slot;
+    int y = 240 - TruncCoord(s.PressureCurve[slot] / 10.0 * 160.0);
+    if (slot == 1) moveto(51, y);
+    if (y < 80) y = 80;
+    setcolor(14);
+    lineto(x, y);
+  }
+  setcolor(3);
+  outtextxy(40, 350, "Pressure");
+  outtextxy(290, 250, "ro");
+  outtextxy(40, 65, "P[ro]");
+}
+
+}  // namespace
+
+void GraphView(const std::string& kind) {
+  clearviewport();
+  setfillstyle(SOLID_FILL, 8);
+  bar(0, 385, 402, 402);
+  for (const int16_t id : {14, 15, 16, 26}) DrawButton(id, 0);
+  MouseHide();
+  setcolor(4);
+  line(50, 240, 320, 240);
+  line(50, 80, 50, 300);
+  if (kind == SpeedGraphName) {
+    SpeedGraph();
+  } else if (kind == "Wk") {
+    EnergyGraph();
+  } else if (kind == "Lm") {
+    MomentumGraph();
+  } else if (kind == "Pq") {
+    PressureGraph();
+  }
+  MouseShow();
+}

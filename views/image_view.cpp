@@ -1,4 +1,207 @@
 #include "views/image_view.h"
 
-// Being written.
-void ImageView() {}
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "core/collision.h"
+#include "core/measurements.h"
+#include "core/sim_state.h"
+#include "core/step.h"
+#include "ui/device/device.h"
+#include "ui/number_text.h"
+#include "ui/screen.h"
+#include "ui/shell_state.h"
+
+namespace {
+
+// Picture area on the screen [screen pixels]; the room is drawn 400 x 400 pixels inside it.
+constexpr int PictureLeft = 9, PictureTop = 29, PictureRight = 411, PictureBottom = 431;
+
+// Fastest pace of a watched animation [steps per second per unit of room side]: a unit-speed
+// disc then crosses about 100 pixels a second at the smallest step time, whatever the
+// number of molecules.
+constexpr double StepsPerSecondPerRoomUnit = 25.0;
+// A pacer that fell further behind than this [seconds] starts afresh instead of rushing.
+constexpr double PaceSlack = 0.1;
+
+void PictureViewport() { setviewport(PictureLeft, PictureTop, PictureRight, PictureBottom, true); }
+void FullViewport() { setviewport(0, 0, 639, 479, false); }
+
+// Round, halves away from zero, kept within the graphics library's 16-bit coordinates so a
+// molecule far outside the room (after a density change) cannot overflow the conversion.
+int RoundCoord(double v) {
+  if (!(v > -32768.0)) return -32768;  // also not-a-number
+  if (!(v < 32767.0)) return 32767;
+  return static_cast<int>(std::lround(v));
+}
+
+// Viewport pixel of molecule i: y grows upwards in the room and downwards on the screen.
+int PixelX(int i) { return RoundCoord(SimState.X[i] / SimState.RoomSize * 400.0); }
+int PixelY(int i) { return RoundCoord(400.0 - SimState.Y[i] / SimState.RoomSize * 400.0); }
+
+// Rewrites the step-time value of the control panel.
+void ShowStepTime() {
+  FullViewport();
+  setfillstyle(SOLID_FILL, 8);
+  bar(565, 228, 638, 238);
+  outtextxy(575, 229, FixedText(SimState.StepTimeMax, 2, 3));
+  PictureViewport();
+  MouseShow();
+}
+
+// Rewrites the density value and its settings line and clears the picture: the discs come
+// back at the next step with the new scale.
+void ShowDensity() {
+  FullViewport();
+  setfillstyle(SOLID_FILL, 8);
+  bar(565, 213, 638, 223);
+  outtextxy(575, 214, FixedText(SimState.RoomDensity, 2, 3));
+  setcolor(2);
+  setfillstyle(SOLID_FILL, 0);
+  bar(424, 308, 635, 316);
+  outtextxy(424, 310, "Room density       : " + FixedText(SimState.RoomDensity, 2));
+  PictureViewport();
+  clearviewport();
+  MouseShow();
+}
+
+// Pressure line of the control panel. Before any step has been counted the mean change per
+// step is undefined, so the line shows 0.
+void ShowPressure() {
+  MouseHide();
+  const double p = SimState.StepNumber >= 1 ? ComputePressure() * 10000.0 : 0.0;
+  FullViewport();
+  setfillstyle(SOLID_FILL, 8);
+  bar(439, 194, 630, 205);
+  outtextxy(424, 195, "Pressure = " + FixedText(p, 4) + " *[10^4]");
+  PictureViewport();
+  MouseShow();
+}
+
+// Control panel in place of the menu.
+void DrawControlPanel() {
+  MouseSetRange(416, 26, 639, 240);
+  MouseHide();
+  ChooseOptionPanel();
+  for (const int16_t id : {2, 22, 23, 24, 25}) DrawButton(id, 0);
+  setcolor(15);  // the caption colour DrawButton leaves, made explicit
+  outtextxy(422, 214, "Density ");
+  outtextxy(422, 229, "Step time max.");
+  outtextxy(575, 229, FixedText(SimState.StepTimeMax, 2, 3));
+  outtextxy(575, 214, FixedText(SimState.RoomDensity, 2, 3));
+  setcolor(7);
+  line(415, 210, 639, 210);
+  line(415, 225, 639, 225);
+  setfillstyle(SOLID_FILL, 8);
+  bar(538, 83, 631, 150);
+  MouseShow();
+  PictureViewport();
+  clearviewport();
+}
+
+// Waits so that a watched animation makes at most the paced number of steps per second.
+// It only ever waits; what is computed does not depend on it.
+void Pace(double& due) {
+  due += 1.0 / (StepsPerSecondPerRoomUnit * SimState.RoomSize);
+  const double now = device::ClockSeconds();
+  if (now < due) {
+    device::SleepSeconds(due - now);
+  } else if (now - due > PaceSlack) {
+    due = now;
+  }
+}
+
+}  // namespace
+
+void ImageViewStep() {
+  SimStateRecord& s = SimState;
+  const int r = RoundCoord(s.Diameter / s.RoomSize * 200.0);
+  BeginStep();
+  // The counters do not change while the molecules move, so their texts are made once.
+  const std::string stepText = IntText(s.StepNumber);
+  const std::string collisionText = IntText(s.CollisionCount);
+  for (int i = 1; i <= s.NumMolecules; ++i) {
+    // Counters before every molecule, in the current colour: the panel stays current even
+    // when one step takes long.
+    FullViewport();
+    setfillstyle(SOLID_FILL, 0);
+    bar(590, 340, 638, 360);
+    outtextxy(592, 340, stepText);
+    outtextxy(592, 350, collisionText);
+    PictureViewport();
+    // Each disc erases its own old picture, so the others stay visible while it moves.
+    setcolor(0);
+    setfillstyle(SOLID_FILL, 0);
+    fillellipse(PixelX(i), PixelY(i), r, r);
+    setcolor(11);
+    AdvanceMolecule(i, s.MinCollTime);
+    setfillstyle(SOLID_FILL, 11);
+    fillellipse(PixelX(i), PixelY(i), r, r);
+  }
+}
+
+void ImageView() {
+  SimStateRecord& s = SimState;
+  DrawControlPanel();
+
+  const bool paced = device::Paced();
+  double due = paced ? device::ClockSeconds() : 0.0;
+  for (bool first = true;; first = false) {
+    if (paced && !first) Pace(due);
+
+    ImageViewStep();
+    ReadMouseState();
+    ReadWaitingKey();
+    FinishStep();  // clamp to NumSteps and the history sample of a hundredth step
+
+    // Step-time controls; a button held down repeats at every step.
+    if (LeftClickIn(540, 228, 546, 237) || LastKey == '+') {
+      LastKey = ' ';
+      MouseHide();
+      s.StepTimeMax = s.StepTimeMax + 2.0;
+      if (s.StepTimeMax > 20.0) s.StepTimeMax = 20.0;
+      ShowStepTime();
+    }
+    if (LeftClickIn(553, 228, 559, 237) || LastKey == '-') {
+      LastKey = ' ';
+      MouseHide();
+      s.StepTimeMax = s.StepTimeMax - 2.0;
+      if (s.StepTimeMax < 1.0) s.StepTimeMax = 0.01;
+      ShowStepTime();
+    }
+    // Density controls.
+    if (LeftClickIn(540, 213, 546, 222) || LastKey == '/') {
+      LastKey = ' ';
+      MouseHide();
+      s.RoomDensity = s.RoomDensity + 0.01;
+      if (s.RoomDensity > 0.8) s.RoomDensity = 0.8;
+      ShowDensity();
+    }
+    if (LeftClickIn(553, 213, 559, 222) || LastKey == '*') {
+      LastKey = ' ';
+      MouseHide();
+      s.RoomDensity = s.RoomDensity - 0.01;
+      if (s.RoomDensity < 0.02) s.RoomDensity = 0.01;
+      ShowDensity();
+    }
+
+    ShowPressure();  // with the new density but the old room side after a change
+    if (s.StepNumber >= 1) SamplePressureCurve();
+    // Positions are not rescaled: the wrap brings molecules left outside back in.
+    s.RoomSize = std::sqrt(s.NumMolecules / s.RoomDensity);
+
+    if (LeftClickIn(434, 104, 495, 115) || LastKey == 's') break;
+    if (s.StepNumber == s.NumSteps) break;
+  }
+
+  FullViewport();
+  LastKey = ' ';
+  DrawButton(2, 1);
+  do {
+    ReadMouseState();
+  } while (MouseState.MouseButtons == 1);
+  ChooseOptionPanel();
+  for (int16_t id = 3; id <= 10; ++id) DrawButton(id, 0);
+  DrawButton(1, 0);
+}

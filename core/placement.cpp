@@ -1,0 +1,117 @@
+#include "core/placement.h"
+
+#include <cmath>
+
+#include "core/sim_state.h"
+
+namespace {
+
+// True when (x, y) is farther than Diameter from every molecule 1..i-1. The distances are
+// plain Euclidean ones between stored coordinates: placement ignores the joined edges.
+bool IsFreePosition(int i, double x, double y) {
+  const SimStateRecord& s = SimState;
+  for (int j = 1; j <= i - 1; ++j) {
+    const double dx = x - s.X[j];
+    const double dy = y - s.Y[j];
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    if (distance <= s.Diameter) return false;
+  }
+  return true;
+}
+
+// True when the velocity of molecule i has a speed strictly between 0.999 and 1.0.
+bool HasStartingSpeed(int i) {
+  const SimStateRecord& s = SimState;
+  const double speed = std::sqrt(s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
+  return 0.999 < speed && speed < 1.0;
+}
+
+// Why the position loops are bounded: random sequential filling jams long before the room
+// or the line is full, so settings the Constants dialog accepts (399 molecules at density
+// 1 as an "Edge line", for example) cannot always be placed. Without a bound the program
+// would redraw forever; with it, placement gives up on the first molecule that has had
+// MaxPositionAttempts candidates rejected. Below the bound the draws are exactly those of
+// an unbounded search, so every experiment that can be placed is placed the same way.
+
+// Accidental: x, y for every position candidate, then vx, vy for every velocity candidate.
+PlacementResult PlaceAccidental() {
+  SimStateRecord& s = SimState;
+  for (int i = 1; i <= s.NumMolecules; ++i) {
+    long attempts = 0;
+    do {
+      if (attempts == MaxPositionAttempts) return PlacementResult::NoRoom;
+      ++attempts;
+      s.X[i] = RandomReal() * s.RoomSize;
+      s.Y[i] = RandomReal() * s.RoomSize;
+    } while (!IsFreePosition(i, s.X[i], s.Y[i]));
+    // The speed test accepts about one candidate in 640 and the generator has full
+    // period, so this loop ends quickly and needs no bound.
+    do {
+      s.Vx[i] = RandomReal() * 2.0 - 1.0;
+      s.Vy[i] = RandomReal() * 2.0 - 1.0;
+    } while (!HasStartingSpeed(i));
+  }
+  return PlacementResult::Placed;
+}
+
+// One molecule of an edge line at x = lineX, moving along x with the given sign: y for
+// every position candidate, then vx for every velocity candidate.
+bool PlaceOnLine(int i, double lineX, double direction) {
+  SimStateRecord& s = SimState;
+  long attempts = 0;
+  do {
+    if (attempts == MaxPositionAttempts) return false;
+    ++attempts;
+    s.X[i] = lineX;
+    s.Y[i] = RandomReal() * s.RoomSize;
+  } while (!IsFreePosition(i, s.X[i], s.Y[i]));
+  do {
+    s.Vx[i] = direction * std::fabs(RandomReal() * 2.0 - 1.0);
+    s.Vy[i] = 0;
+  } while (!HasStartingSpeed(i));
+  return true;
+}
+
+// Edge line: molecules 1..N/2 on the left edge moving +x, the rest (one more for odd N)
+// on the right edge moving -x.
+PlacementResult PlaceEdgeLine() {
+  SimStateRecord& s = SimState;
+  const int h = s.NumMolecules / 2;
+  for (int i = 1; i <= h; ++i) {
+    if (!PlaceOnLine(i, 0, 1.0)) return PlacementResult::NoRoom;
+  }
+  for (int i = h + 1; i <= s.NumMolecules; ++i) {
+    if (!PlaceOnLine(i, s.RoomSize, -1.0)) return PlacementResult::NoRoom;
+  }
+  return PlacementResult::Placed;
+}
+
+}  // namespace
+
+void ResetExperiment() {
+  SimStateRecord& s = SimState;
+  s.StepNumber = 0;
+  s.CollisionCount = 0;
+  for (int k = 1; k <= MaxSamples; ++k) {
+    s.GkxHistory[k] = 0;
+    s.GkyHistory[k] = 0;
+    s.WkHistory[k] = 0;
+  }
+  for (int slot = 1; slot <= DensitySlots; ++slot) {
+    s.PressureCurve[slot] = 0.0;
+    s.DensityGrid[slot] = slot / 100.0;
+  }
+}
+
+PlacementResult PlaceInRoom(PlacementMode mode) {
+  const PlacementResult result =
+      mode == PlacementMode::Accidental ? PlaceAccidental() : PlaceEdgeLine();
+  if (result != PlacementResult::Placed) return result;
+  // The pressure measurement compares the velocities against these.
+  SimStateRecord& s = SimState;
+  for (int i = 1; i <= s.NumMolecules; ++i) {
+    s.Vx0[i] = s.Vx[i];
+    s.Vy0[i] = s.Vy[i];
+  }
+  return result;
+}

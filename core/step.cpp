@@ -1,0 +1,30 @@
+#include "core/step.h"
+
+#include "core/collision.h"
+#include "core/measurements.h"
+#include "core/sim_state.h"
+
+void BeginStep() {
+  CollisionStep();
+  SimState.StepNumber = SimState.StepNumber + 1;
+}
+
+int FinishStep() {
+  SimStateRecord& s = SimState;
+  if (s.StepNumber > s.NumSteps) s.StepNumber = s.NumSteps;
+  // Integer division truncates towards zero, as Trunc does; 100 * k cannot overflow
+  // because k is at most StepNumber / 100.
+  const int32_t k = s.StepNumber / 100;
+  const int32_t lastSlot = s.NumSteps / 100;
+  if (k >= 1 && k <= lastSlot && k <= MaxSamples && s.StepNumber == 100 * k) {
+    SampleHistory();
+    return k;
+  }
+  return 0;
+}
+
+int SimulationStep() {
+  BeginStep();
+  for (int i = 1; i <= SimState.NumMolecules; ++i) AdvanceMolecule(i, SimState.MinCollTime);
+  return FinishStep();
+}

@@ -1,0 +1,108 @@
+#include "io/export.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "core/sim_state.h"
+#include "io/data_file.h"
+#include "views/speed_classes.h"
+
+std::string CsvNumber(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+namespace {
+
+// History samples the state holds: those of the steps made, at most the 1000 slots.
+int StoredSamples() {
+  const int k = SampleCount(SimState.StepNumber);
+  if (k < 0) return 0;
+  return k > MaxSamples ? MaxSamples : k;
+}
+
+std::string Row(const std::vector<std::string>& cells) {
+  std::string line;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (c > 0) line += ',';
+    line += cells[c];
+  }
+  return line + "\r\n";
+}
+
+// Relative change of a quantity, or "n/a" when the first value is 0.
+std::string Relative(double first, double last) {
+  if (first == 0) return "n/a";
+  return CsvNumber((last - first) / std::fabs(first));
+}
+
+}  // namespace
+
+std::string HistoryCsv() {
+  std::string csv = Row({"step", "momentum_x", "momentum_y", "kinetic_energy"});
+  for (int k = 1; k <= StoredSamples(); ++k) {
+    csv += Row({std::to_string(100 * k), CsvNumber(SimState.GkxHistory[k]),
+                CsvNumber(SimState.GkyHistory[k]), CsvNumber(SimState.WkHistory[k])});
+  }
+  return csv;
+}
+
+std::string MoleculesCsv() {
+  const SimStateRecord& s = SimState;
+  std::string csv = Row({"index", "x", "y", "vx", "vy", "speed"});
+  for (int i = 1; i <= s.NumMolecules; ++i) {
+    const double speed = std::sqrt(s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
+    csv += Row({std::to_string(i), CsvNumber(s.X[i]), CsvNumber(s.Y[i]), CsvNumber(s.Vx[i]),
+                CsvNumber(s.Vy[i]), CsvNumber(speed)});
+  }
+  return csv;
+}
+
+double MaxwellExpectedCount(int molecules, double s2, double lower, double upper) {
+  if (!(s2 > 0)) return 0;
+  // The cumulative distribution of f is 1 - exp(-v^2 / (2 s2)).
+  return molecules * (std::exp(-lower * lower / (2 * s2)) - std::exp(-upper * upper / (2 * s2)));
+}
+
+std::string SpeedsCsv(int classes) {
+  const SimStateRecord& s = SimState;
+  double energy = 0;
+  for (int i = 1; i <= s.NumMolecules; ++i) energy += (s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]) / 2;
+  const double s2 = s.NumMolecules > 0 ? energy / s.NumMolecules : 0;
+  const std::vector<int> counts = SpeedClassCounts(classes);
+  std::string csv = Row({"class", "speed_from", "speed_to", "molecules", "maxwell_boltzmann"});
+  for (int j = 0; j < classes; ++j) {
+    const double lower = SpeedClassLower(j, classes);
+    const double upper = SpeedClassUpper(j, classes);
+    csv += Row({std::to_string(j + 1), CsvNumber(lower), CsvNumber(upper),
+                std::to_string(counts[j]),
+                CsvNumber(MaxwellExpectedCount(s.NumMolecules, s2, lower, upper))});
+  }
+  return csv;
+}
+
+std::string ExportSummary() {
+  const SimStateRecord& s = SimState;
+  const int k = StoredSamples();
+  std::string text = "Molecules: " + std::to_string(s.NumMolecules) + "\n";
+  text += "Steps: " + std::to_string(s.StepNumber) + " of " + std::to_string(s.NumSteps) + "\n";
+  text += "Samples: " + std::to_string(k) + "\n";
+  if (k == 0) return text + "No samples yet (fewer than 100 steps made).\n";
+  const auto sample = [&](const char* name, int slot) {
+    return std::string(name) + " (step " + std::to_string(100 * slot) +
+           "): momentum x " + CsvNumber(s.GkxHistory[slot]) + ", momentum y " +
+           CsvNumber(s.GkyHistory[slot]) + ", kinetic energy " + CsvNumber(s.WkHistory[slot]) +
+           "\n";
+  };
+  text += sample("First sample", 1);
+  text += sample("Last sample", k);
+  text += "Drift: momentum x " + CsvNumber(s.GkxHistory[k] - s.GkxHistory[1]) + " (relative " +
+          Relative(s.GkxHistory[1], s.GkxHistory[k]) + "), momentum y " +
+          CsvNumber(s.GkyHistory[k] - s.GkyHistory[1]) + " (relative " +
+          Relative(s.GkyHistory[1], s.GkyHistory[k]) + "), kinetic energy " +
+          CsvNumber(s.WkHistory[k] - s.WkHistory[1]) + " (relative " +
+          Relative(s.WkHistory[1], s.WkHistory[k]) + ")\n";
+  return text;
+}

@@ -1,0 +1,276 @@
+// The fast collision search against the reference CollisionStep: from the same state, every
+// step must leave the complete record identical bit for bit, whichever search is used.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/collision.h"
+#include "core/collision_fast.h"
+#include "core/measurements.h"
+#include "core/scenario.h"
+#include "core/step.h"
+#include "core_fixture.h"
+
+namespace {
+
+template <class T, int N>
+std::string ArrayDifference(const char* name, const Array1<T, N>& a, const Array1<T, N>& b) {
+  for (int i = 1; i <= N; ++i)
+    if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0)
+      return std::string(name) + "[" + std::to_string(i) + "]: " + std::to_string(a[i]) +
+             " against " + std::to_string(b[i]);
+  return "";
+}
+
+template <class T>
+std::string ValueDifference(const char* name, const T& a, const T& b) {
+  if (std::memcmp(&a, &b, sizeof(T)) == 0) return "";
+  return std::string(name) + ": " + std::to_string(a) + " against " + std::to_string(b);
+}
+
+// The first field in which two records differ in any bit, or "" when they are identical.
+std::string FirstDifference(const SimStateRecord& a, const SimStateRecord& b) {
+  const std::string found[] = {
+      ValueDifference("NumMolecules", a.NumMolecules, b.NumMolecules),
+      ArrayDifference("CollTime", a.CollTime, b.CollTime),
+      ArrayDifference("X", a.X, b.X),
+      ArrayDifference("Y", a.Y, b.Y),
+      ArrayDifference("Vx", a.Vx, b.Vx),
+      ArrayDifference("Vy", a.Vy, b.Vy),
+      ArrayDifference("Vx0", a.Vx0, b.Vx0),
+      ArrayDifference("Vy0", a.Vy0, b.Vy0),
+      ValueDifference("StepNumber", a.StepNumber, b.StepNumber),
+      ValueDifference("NumSteps", a.NumSteps, b.NumSteps),
+      ValueDifference("CollisionCount", a.CollisionCount, b.CollisionCount),
+      ArrayDifference("GkxHistory", a.GkxHistory, b.GkxHistory),
+      ArrayDifference("GkyHistory", a.GkyHistory, b.GkyHistory),
+      ArrayDifference("WkHistory", a.WkHistory, b.WkHistory),
+      ArrayDifference("PressureCurve", a.PressureCurve, b.PressureCurve),
+      ArrayDifference("DensityGrid", a.DensityGrid, b.DensityGrid),
+      ValueDifference("RoomDensity", a.RoomDensity, b.RoomDensity),
+      ValueDifference("Diameter", a.Diameter, b.Diameter),
+      ValueDifference("RoomSize", a.RoomSize, b.RoomSize),
+      ValueDifference("StepTimeMax", a.StepTimeMax, b.StepTimeMax),
+      ValueDifference("MinCollTime", a.MinCollTime, b.MinCollTime),
+  };
+  for (const std::string& f : found)
+    if (!f.empty()) return f;
+  return "";
+}
+
+// One whole step as the calculation run makes it, with the given collision search.
+void RunStep(const std::function<void()>& collide) {
+  SimStateRecord& s = SimState;
+  collide();
+  s.StepNumber = s.StepNumber + 1;
+  for (int i = 1; i <= s.NumMolecules; ++i) AdvanceMolecule(i, s.MinCollTime);
+  FinishStep();
+  if (s.StepNumber >= 1) SamplePressureCurve();
+}
+
+// A stretch of steps with one setting of the animation's controls.
+struct Phase {
+  int steps;
+  double stepTimeMax;
+  double density = 0;       // set before the stretch (0: unchanged)
+  double densityStep = 0;   // added before every step, clamped as the density controls do
+};
+
+struct Scenario {
+  std::string name;
+  std::function<void()> setUp;  // leaves a state ready for stepping
+  std::vector<Phase> phases;
+  bool expectGrid = true;       // the grid search must have carried some steps
+  bool expectCollisions = true; // some steps must have performed a collision
+};
+
+// The density control of the animation: RoomSize follows, the positions stay where they are.
+void SetDensity(double density) {
+  SimState.RoomDensity = std::clamp(density, 0.01, 0.8);
+  DeriveRoomSize();
+}
+
+void Experiment(int molecules, double density, double diameter, PlacementMode mode) {
+  ASSERT_EQ(SetUpExperiment(static_cast<int16_t>(molecules), density, diameter, 100099, mode),
+            PlacementResult::Placed);
+}
+
+// A room set up by hand: n molecules, side from the density, no placement.
+void HandMadeRoom(int molecules, double density, double diameter) {
+  SetUpRoom(static_cast<int16_t>(molecules), density, diameter, 100099);
+  ResetExperiment();
+}
+
+void RecordStartingVelocities() {
+  for (int i = 1; i <= SimState.NumMolecules; ++i) {
+    SimState.Vx0[i] = SimState.Vx[i];
+    SimState.Vy0[i] = SimState.Vy[i];
+  }
+}
+
+// 12 x 12 sites one unit apart, diameter 0.5, velocities of exactly one unit along the
+// axes in a pattern that sets many pairs head-on at exactly the same distance: their times
+// tie exactly. Site numbers are scrambled so that tied partners lie in different cells
+// and in no particular index order.
+void LatticeOfTies() {
+  HandMadeRoom(144, 1.0, 0.5);
+  const double velocity[5][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0, 0}};
+  for (int site = 0; site < 144; ++site) {
+    const int row = site / 12, col = site % 12;
+    const int i = (site * 37) % 144 + 1;
+    const double* v = velocity[(row + col) % 4 + (row % 5 == 4 ? 1 : 0)];
+    PutMolecule(i, col + 0.5, row + 0.5, v[0], v[1]);
+  }
+  RecordStartingVelocities();
+}
+
+// A disc at rest with four others touching it from the four sides and moving onto it: the
+// four pairs tie at time 0. The centre is molecule 4, so the tie is broken by index
+// between molecules on both sides of it. Eight further pairs farther out tie among
+// themselves.
+void StarOfTies() {
+  HandMadeRoom(13, 0.13, 0.5);
+  const double c = 5.0;
+  PutMolecule(4, c, c, 0, 0);
+  PutMolecule(7, c + 0.5, c, -1, 0);
+  PutMolecule(2, c - 0.5, c, 1, 0);
+  PutMolecule(9, c, c + 0.5, 0, -1);
+  PutMolecule(1, c, c - 0.5, 0, 1);
+  const int outer[8] = {3, 5, 6, 8, 10, 11, 12, 13};
+  for (int k = 0; k < 8; ++k) {
+    const double sx = (k & 1) ? 1 : -1, sy = (k & 2) ? 1 : -1;
+    const double far = (k & 4) ? 3.0 : 2.0;
+    PutMolecule(outer[k], c + sx * far, c + sy * far, -sx, -sy);
+  }
+  RecordStartingVelocities();
+}
+
+// Molecules right on the edges of the room and on the wrap bounds half a diameter beyond
+// them, moving in and out, some overlapping their neighbours.
+void OnTheEdges() {
+  HandMadeRoom(64, 1.0, 0.1);
+  const double L = SimState.RoomSize, h = SimState.Diameter / 2.0;
+  for (int j = 0; j < 16; ++j) {
+    const double along = j * L / 15.0;
+    const double places[4][2] = {{-h, along}, {L + h, along}, {along, -h}, {along, L + h}};
+    for (int side = 0; side < 4; ++side) {
+      const int i = side * 16 + j + 1;
+      const double vx = ((i * 7) % 5 - 2) * 0.3, vy = ((i * 3) % 5 - 2) * 0.3;
+      PutMolecule(i, places[side][0], places[side][1], vx, vy);
+    }
+  }
+  RecordStartingVelocities();
+}
+
+void TwoHeadOn() {
+  HandMadeRoom(2, 0.02, 0.1);
+  PutMolecule(1, 3, 5, 1, 0.25);
+  PutMolecule(2, 7, 5, -1, 0.25);
+  RecordStartingVelocities();
+}
+
+// StepTimeMax as the animation's "+" control reaches it from 0.01: 2.01, 4.01, ... 18.01.
+double RaisedStepTime(int presses) {
+  double t = 0.01;
+  for (int k = 0; k < presses; ++k) t = t + 2.0;
+  return t;
+}
+
+std::vector<Scenario> Scenarios() {
+  return {
+      {"AccidentalStepTimeSwitched",
+       [] { Experiment(200, 0.5, 0.1, PlacementMode::Accidental); },
+       {{1800, 0.01}, {800, RaisedStepTime(1)}, {500, 20.0}, {900, 0.01}}},
+      {"EdgeLineStepTimeRoundedUp",
+       [] { Experiment(200, 0.5, 0.1, PlacementMode::EdgeLine); },
+       {{1800, 0.01}, {900, RaisedStepTime(9)}, {800, 0.01}}},
+      {"DenseRoom", [] { Experiment(150, 0.8, 0.8, PlacementMode::Accidental); },
+       {{1500, 0.01}, {500, RaisedStepTime(1)}, {500, 0.01}}},
+      {"SparseRoom", [] { Experiment(100, 0.01, 0.1, PlacementMode::Accidental); },
+       {{1500, 0.01}, {500, 20.0}, {500, RaisedStepTime(2)}}},
+      // Placed in a wide room, then the room shrinks to a fraction of it: most molecules
+      // are several periods outside and come back one period per step.
+      {"RoomShrunkAndWidened", [] { Experiment(200, 0.01, 0.1, PlacementMode::Accidental); },
+       {{200, 0.01},
+        {600, RaisedStepTime(1), 0.8},
+        {600, 0.01, 0, -0.01},
+        {600, 20.0, 0, +0.01},
+        {500, 0.01, 0.3}}},
+      {"OnTheEdges", OnTheEdges, {{1500, 0.01}, {500, RaisedStepTime(1)}}},
+      {"LatticeOfTies", LatticeOfTies, {{500, 0.01}, {500, 2.0}, {500, 0.01}, {500, 20.0}}},
+      {"StarOfTies", StarOfTies, {{300, 0.01}, {200, 2.0}}, false},
+      {"OneMolecule", [] { Experiment(1, 0.5, 0.1, PlacementMode::Accidental); },
+       {{150, 0.01}, {150, 20.0}}, false, false},
+      {"TwoMolecules", TwoHeadOn, {{200, 0.01}, {200, RaisedStepTime(1)}, {200, 20.0}},
+       false},
+  };
+}
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+class FastExactnessTest : public CoreTest, public ::testing::WithParamInterface<Scenario> {};
+
+// Each step starts from the reference's state; the reference, the automatic choice and one
+// forced search in turn make the step, and their records must be identical.
+TEST_P(FastExactnessTest, EveryStepLeavesTheReferenceState) {
+  const Scenario& scenario = GetParam();
+  scenario.setUp();
+  if (HasFatalFailure()) return;
+
+  const auto start = std::make_unique<SimStateRecord>();
+  const auto expected = std::make_unique<SimStateRecord>();
+  const FastSearch rotation[] = {FastSearch::NeighbourList, FastSearch::Grid,
+                                 FastSearch::AllPairsScalar,
+                                 FastSearch::AllPairsAvx2, FastSearch::AllPairsAvx512};
+  int gridSteps = 0;
+  int collisionSteps = 0;
+  int step = 0;
+  for (const Phase& phase : scenario.phases) {
+    SimState.StepTimeMax = phase.stepTimeMax;
+    if (phase.density != 0) SetDensity(phase.density);
+    for (int k = 0; k < phase.steps; ++k, ++step) {
+      if (phase.densityStep != 0) SetDensity(SimState.RoomDensity + phase.densityStep);
+      *start = SimState;
+      RunStep(CollisionStep);
+      *expected = SimState;
+      collisionSteps += expected->CollisionCount != start->CollisionCount;
+
+      const FastSearch searches[] = {FastSearch::Auto, rotation[step % 5]};
+      for (const FastSearch search : searches) {
+        SimState = *start;
+        RunStep([search] { CollisionStepFastWith(search); });
+        gridSteps += LastFastSearch() == FastSearch::Grid;
+        const std::string difference = FirstDifference(SimState, *expected);
+        ASSERT_EQ(difference, "") << "step " << step << ", search " << static_cast<int>(search)
+                                  << " (used " << static_cast<int>(LastFastSearch()) << ")";
+      }
+      SimState = *expected;
+    }
+  }
+  if (scenario.expectCollisions) {
+    EXPECT_GT(collisionSteps, 0) << "the scenario never collided";
+  }
+  if (scenario.expectGrid) {
+    EXPECT_GT(gridSteps, step / 8) << "the grid search was hardly used";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, FastExactnessTest, ::testing::ValuesIn(Scenarios()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(FastExactnessCoverage, StepsAddUpAndTheRoundedUpStepTimeIsReached) {
+  int steps = 0;
+  for (const Scenario& s : Scenarios())
+    for (const Phase& p : s.phases) steps += p.steps;
+  EXPECT_GE(steps, 20000);
+  // The case where CollTime entries equal to StepTimeMax lie below MinCollTime's start.
+  EXPECT_GT(static_cast<double>(static_cast<float>(RaisedStepTime(9))), RaisedStepTime(9));
+}
+
+}  // namespace

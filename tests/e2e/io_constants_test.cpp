@@ -1,0 +1,104 @@
+// The constants dialog: the rules of a Change, the diameter it sets, and Save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/io_common.h"
+
+namespace {
+
+using io_test::CrLfLines;
+
+/// Start values with a diameter other than 0.1, so that a Change shows in the file.
+const std::string kConfig = "100\r\n0.5\r\n0.2\r\n2000\r\n";
+
+/// Lines that run one Change attempt from the open dialog.
+std::string Attempt(const std::string& count, const std::string& density, const std::string& steps) {
+  return "type " + count + "\nkey Enter\ntype " + density + "\nkey Enter\ntype " + steps +
+         "\nkey Enter\n";
+}
+
+TEST(IoConstantsDialog, ChangeRulesAtTheirEdges) {
+  const struct {
+    const char* count;
+    const char* density;
+    const char* steps;
+    bool pass;
+    const char* densityText;  // the density as the file then holds it, when it passed
+  } cases[] = {
+      {"1", "0.5", "1000", false, nullptr},
+      {"2", "0.5", "1000", true, " 5.00000000000000E-0001"},
+      {"100", "0.5", "99", false, nullptr},
+      {"100", "0.5", "100", true, " 5.00000000000000E-0001"},
+      {"100", "0", "1000", false, nullptr},
+      {"100", "1", "1000", true, " 1.00000000000000E+0000"},
+      {"100", "1.001", "1000", false, nullptr},
+      {"399", "1", "1000", true, " 1.00000000000000E+0000"},
+      {"400", "1", "1000", false, nullptr},
+      {"abc", "0.5", "1000", false, nullptr},
+      {"999", ".4", "99999", true, " 4.00000000000000E-0001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.count) + " molecules, density " + c.density + ", " + c.steps +
+                 " steps");
+    std::string script = io_test::kToMenu + "key c\nkey c\n" + Attempt(c.count, c.density, c.steps) +
+                         "idle 3\nshot attempt\n";
+    // A refused attempt asks again; a second, good one lets the dialog go on.
+    if (!c.pass) script += Attempt("50", "0.25", "500");
+    script += "key a\nkey s\nkey Enter\n" + io_test::kQuit;
+    const harness::Run run = harness::RunScript(script, kConfig);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const harness::Image shot = io_test::Shot(run, "attempt");
+    EXPECT_EQ(io_test::TextCells(shot, 204, 255, 4), c.pass ? 0 : 13) << "\"Datas wrong !\"";
+    const std::vector<std::string> expected =
+        c.pass ? std::vector<std::string>{c.count, c.densityText, " 1.00000000000000E-0001", c.steps}
+               : std::vector<std::string>{"50", " 2.50000000000000E-0001",
+                                          " 1.00000000000000E-0001", "500"};
+    EXPECT_EQ(CrLfLines(harness::ReadFile(run.dir + "/tirvak.cfg")), expected);
+  }
+}
+
+TEST(IoConstantsDialog, SaveWritesTheCurrentValuesWithOrWithoutChange) {
+  const harness::Run unchanged =
+      harness::RunScript(io_test::kToMenu + io_test::kProbeSettings + io_test::kQuit, kConfig);
+  ASSERT_EQ(unchanged.exitCode, 0) << unchanged.out << unchanged.err;
+  EXPECT_EQ(harness::ReadFile(unchanged.dir + "/tirvak.cfg"),
+            "100\r\n 5.00000000000000E-0001\r\n 2.00000000000000E-0001\r\n2000\r\n");
+
+  // Change alone never writes the file; Save afterwards writes diameter 0.1.
+  const harness::Run changed = harness::RunScript(
+      io_test::kToMenu + "key c\nkey c\n" + Attempt("120", "0.3", "700") +
+          "key a\nkey Enter\nidle 3\nshot closed\n" + io_test::kProbeSettings + io_test::kQuit,
+      kConfig);
+  ASSERT_EQ(changed.exitCode, 0) << changed.out << changed.err;
+  EXPECT_EQ(harness::ReadFile(changed.dir + "/tirvak.cfg"),
+            "120\r\n 3.00000000000000E-0001\r\n 1.00000000000000E-0001\r\n700\r\n");
+}
+
+TEST(IoConstantsDialog, CapitalLettersDoNothing) {
+  const harness::Run run = harness::RunScript(
+      io_test::kToMenu + "key c\nidle 3\nshot open\nkey C\nkey S\nidle 3\nshot after\nkey Enter\n" +
+          io_test::kQuit,
+      kConfig);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;  // Enter closed the dialog, x y ended
+  EXPECT_EQ(harness::ReadFile(run.dir + "/tirvak.cfg"), kConfig);
+  const harness::Image open = io_test::Shot(run, "open");
+  const harness::Image after = io_test::Shot(run, "after");
+  ASSERT_TRUE(open.Loaded() && after.Loaded());
+  EXPECT_EQ(open.pixels, after.pixels);
+}
+
+TEST(IoConstantsDialog, FailedSaveShowsAMessageAndKeepsTheFile) {
+  const std::string dir = harness::FreshDir();
+  // The temporary file beside tirvak.cfg cannot be created: a folder has its name.
+  std::filesystem::create_directory(dir + "/tirvak.cfg.tmp");
+  const harness::Run run = harness::RunIn(
+      dir, io_test::kToMenu + "key c\nkey s\nidle 5\nshot failed\nkey Enter\n" + io_test::kQuit,
+      kConfig);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(harness::ReadFile(dir + "/tirvak.cfg"), kConfig);
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/tirvak.cfg.tmp"));
+  EXPECT_EQ(io_test::TextCells(io_test::Shot(run, "failed"), 204, 255, 4), 13) << "\"Cannot save !\"";
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Shared pieces of the shell's end-to-end tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace shell_test {
+
+/// The settings most tests start from: 100 molecules, density 0.5, diameter 0.1, 2000 steps.
+inline std::string DefaultConfig() { return harness::ConfigText(100, 0.5, 0.1, 2000); }
+
+/// Script lines that close the author window and choose "Accidental", reaching the menu.
+inline const char* const kToMenu = "key Enter\nkey a\n";
+/// Script lines that leave the program from the menu.
+inline const char* const kQuit = "key x\nkey y\n";
+
+/// Loads a shot and fails the test when it is missing.
+inline harness::Image Shot(const harness::Run& run, const std::string& name) {
+  harness::Image image = harness::LoadPng(run.Shot(name));
+  EXPECT_TRUE(image.Loaded()) << "shot " << name << " missing; stderr: " << run.err;
+  return image;
+}
+
+/// The 8x8 cell with top left (x, y) as a mask of pixels of colour c (one 0/1 per pixel).
+inline std::vector<int> Cell(const harness::Image& image, int x, int y, int c) {
+  std::vector<int> mask;
+  for (int dy = 0; dy < 8; ++dy)
+    for (int dx = 0; dx < 8; ++dx) mask.push_back(image.At(x + dx, y + dy) == c ? 1 : 0);
+  return mask;
+}
+
+/// Length of the text at (x, y) in character cells: 1 + the last of the first maxCells cells
+/// that holds a pixel of colour c, 0 when none does (blanks inside the text are counted).
+inline int TextCells(const harness::Image& image, int x, int y, int c, int maxCells) {
+  int n = 0;
+  for (int i = 0; i < maxCells && x + 8 * i + 7 < image.width; ++i) {
+    if (image.Count(c, x + 8 * i, y, x + 8 * i + 7, y + 7) > 0) n = i + 1;
+  }
+  return n;
+}
+
+/// True when both images agree on every pixel of the inclusive rectangle.
+inline bool SameArea(const harness::Image& a, const harness::Image& b, int x1, int y1, int x2,
+                     int y2) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (a.At(x, y) != b.At(x, y)) return false;
+  return true;
+}
+
+/// The rectangle holds no colour other than c.
+inline bool OnlyColour(const harness::Image& image, int c, int x1, int y1, int x2, int y2) {
+  return image.Count(c, x1, y1, x2, y2) == (x2 - x1 + 1) * (y2 - y1 + 1);
+}
+
+/// A main-menu button: box and click point.
+struct MenuButton {
+  const char* caption;
+  int x1, y1, x2, y2;
+};
+
+inline const MenuButton kMenuButtons[] = {
+    {"Constants", 422, 58, 524, 76}, {"cAlc.", 550, 103, 617, 116},
+    {"Image", 550, 118, 617, 131},   {"eXit", 564, 217, 631, 233},
+    {"Graph G,Wk", 528, 58, 631, 76}, {"Load", 432, 103, 499, 116},
+    {"Save", 432, 118, 499, 131},    {"auThor", 422, 217, 490, 233},
+    {"Help", 492, 217, 560, 233},
+};
+
+/// Checks the raised face of a button box: white outline at the top left, dark grey inside,
+/// two-pixel black edge right and below.
+inline void ExpectRaised(const harness::Image& im, int x1, int y1, int x2, int y2,
+                         const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(im.At(x1, y1), 15);
+  EXPECT_EQ(im.At(x2 - 2, y2 - 2), 15);
+  EXPECT_EQ(im.At(x1 + 1, y1 + 1), 8);
+  EXPECT_EQ(im.At(x2 - 3, y2 - 3), 8);
+  EXPECT_EQ(im.At(x2 - 1, y2 - 1), 0);
+  EXPECT_EQ(im.At(x2, y2), 0);
+  EXPECT_EQ(im.At(x2, y1), 0);
+  EXPECT_EQ(im.At(x1, y2), 0);
+}
+
+/// Checks the pressed face: the same face one pixel right and down, black at the top left.
+inline void ExpectPressed(const harness::Image& im, int x1, int y1, int x2, int y2,
+                          const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(im.At(x1, y1), 0);
+  EXPECT_EQ(im.At(x1 + 1, y1 + 1), 15);
+  EXPECT_EQ(im.At(x2 - 1, y2 - 1), 15);
+  EXPECT_EQ(im.At(x1 + 2, y1 + 2), 8);
+  EXPECT_EQ(im.At(x2, y2), 0);
+}
+
+}  // namespace shell_test

@@ -1,0 +1,221 @@
+// The animation view: its controls and their limits, Stop, the silent end, and the discs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/views_test_support.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using harness::ConfigText;
+using harness::Image;
+using harness::LoadPng;
+using harness::RunScript;
+using views_test::Digits;
+using views_test::PictureCount;
+using views_test::Quit;
+using views_test::Start;
+
+// Values of the control panel, written on dark grey.
+std::string StepTimeShown(const Image& img) { return Digits().Read(img, 575, 229, 5, 8); }
+std::string DensityShown(const Image& img) { return Digits().Read(img, 575, 214, 5, 8); }
+
+// The menu panel (415,27)-(638,239) of two shots is the same, pixel for pixel.
+bool SameMenuPanel(const Image& a, const Image& b) {
+  for (int y = 27; y <= 239; ++y) {
+    for (int x = 415; x <= 638; ++x) {
+      if (a.At(x, y) != b.At(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// Starts the view and holds the left button at (x, y) from its first step on; the view's
+// closing wait for the release keeps the control panel on the screen for the shot "held".
+std::string HoldDuringView(int x, int y) {
+  return "key i\nmove " + std::to_string(x) + " " + std::to_string(y) +
+         "\nidle 1\ndown\nidle 2000\nshot held\nup\n";
+}
+
+TEST(ViewsImageView, HeldControlRepeatsOncePerStepWithinItsLimits) {
+  ASSERT_EQ(Digits().Known(), 11u);
+  struct Case {
+    const char* control;
+    int x, y;          // a pixel inside the control's hit area
+    double density;    // of the configuration
+    int steps;         // the view makes this many steps from step 0
+    bool stepTime;     // which value to read
+    const char* shown;
+  };
+  // From StepTimeMax 0.01: 2.01, 4.01, ... 18.01, then 20.01 is cut to 20.0.
+  const Case cases[] = {
+      {"+", 543, 232, 0.25, 1, true, "2.01"},    {"+", 543, 232, 0.25, 9, true, "18.01"},
+      {"+", 543, 232, 0.25, 10, true, "20.00"},  {"+", 543, 232, 0.25, 12, true, "20.00"},
+      {"-", 556, 232, 0.25, 2, true, "0.01"},    // never below 0.01
+      {"/", 543, 217, 0.78, 1, false, "0.79"},   {"/", 543, 217, 0.78, 3, false, "0.80"},
+      {"*", 556, 217, 0.05, 2, false, "0.03"},   {"*", 556, 217, 0.02, 1, false, "0.01"},
+      {"*", 556, 217, 0.02, 3, false, "0.01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + " held for " + std::to_string(c.steps) + " steps");
+    const harness::Run run = RunScript(Start() + HoldDuringView(c.x, c.y) + Quit(),
+                                       ConfigText(1, c.density, 0.1, c.steps));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Image held = LoadPng(run.Shot("held"));
+    ASSERT_TRUE(held.Loaded());
+    EXPECT_EQ(c.stepTime ? StepTimeShown(held) : DensityShown(held), c.shown);
+  }
+}
+
+TEST(ViewsImageView, KeysActOncePerStroke) {
+  ASSERT_EQ(Digits().Known(), 11u);
+  std::string script = Start('a') + "key i\nidle 20\nshot first\n";
+  std::vector<std::string> expected;
+  auto press = [&](char key, const std::string& shown) {
+    const std::string name = "k" + std::to_string(expected.size());
+    script += std::string("key ") + key + "\nshot " + name + "\n";
+    expected.push_back(shown);
+  };
+  for (const char* shown : {"2.01", "4.01", "6.01", "8.01", "10.01", "12.01", "14.01", "16.01",
+                            "18.01", "20.00", "20.00"}) {
+    press('+', shown);
+  }
+  for (const char* shown : {"18.00", "16.00", "14.00", "12.00", "10.00", "8.00", "6.00", "4.00",
+                            "2.00", "0.01", "0.01"}) {
+    press('-', shown);
+  }
+  press('+', "2.01");
+  press('-', "0.01");
+  script += "key /\nshot denser\nkey s\nidle 20\n" + std::string(Quit());
+
+  const harness::Run run = RunScript(script, ConfigText(100, 0.5, 0.1, 100000));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Image first = LoadPng(run.Shot("first"));
+  ASSERT_TRUE(first.Loaded());
+  EXPECT_EQ(StepTimeShown(first), "0.01");
+  EXPECT_EQ(DensityShown(first), "0.50");
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("stroke " + std::to_string(i + 1));
+    const Image img = LoadPng(run.Shot("k" + std::to_string(i)));
+    ASSERT_TRUE(img.Loaded());
+    EXPECT_EQ(StepTimeShown(img), expected[i]);
+  }
+
+  // "/" raises the density by 0.01; the settings line shows it with two decimals, and the
+  // picture was cleared: the discs are drawn once at the new scale, not twice.
+  const Image denser = LoadPng(run.Shot("denser"));
+  ASSERT_TRUE(denser.Loaded());
+  EXPECT_EQ(DensityShown(denser), "0.51");
+  EXPECT_EQ(views_test::SettingsValue(denser, 310), "0.51");
+  const Image last = LoadPng(run.Shot("k" + std::to_string(expected.size() - 1)));
+  EXPECT_GT(PictureCount(denser, 11), 0);
+  EXPECT_LT(PictureCount(denser, 11), PictureCount(last, 11) * 5 / 4);
+}
+
+TEST(ViewsImageView, StopEndsTheViewAndRestoresTheMenu) {
+  ASSERT_EQ(Digits().Known(), 11u);
+  struct Case {
+    const char* how;
+    std::string stop;
+  };
+  const Case cases[] = {
+      {"key s", "key s\n"},
+      {"Stop button", "move 460 110\ndown\nidle 5\nup\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string script = Start('a') + "shot menu\nkey i\nidle 40\n" + c.stop + "idle 20\nshot stopped\n" + Quit();
+    const harness::Run run = RunScript(script, ConfigText(100, 0.5, 0.1, 2000));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Image menu = LoadPng(run.Shot("menu"));
+    const Image stopped = LoadPng(run.Shot("stopped"));
+    ASSERT_TRUE(menu.Loaded() && stopped.Loaded());
+    EXPECT_TRUE(SameMenuPanel(menu, stopped));
+    EXPECT_GT(PictureCount(stopped, 11), 0) << "the last picture stays";
+    const std::string step = views_test::SettingsValue(stopped, 340);
+    ASSERT_FALSE(step.empty());
+    EXPECT_GT(std::stoi(step), 0);
+    EXPECT_LT(std::stoi(step), 2000);
+  }
+}
+
+TEST(ViewsImageView, EndsSilentlyAtTheLastStepAndIgnoresOtherKeys) {
+  ASSERT_EQ(Digits().Known(), 11u);
+  // Keys without a meaning in the view, among them command letters of the main loop, are
+  // read and dropped; none of them reaches the main loop after the view.
+  const std::string script =
+      Start('a') + "shot menu\nkey i\nidle 10\ntype haxcSAIi+\nshot typing\nidle 3000\nshot end\n" + Quit();
+  const harness::Run run = RunScript(script, ConfigText(100, 0.5, 0.1, 150));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Image menu = LoadPng(run.Shot("menu"));
+  const Image typing = LoadPng(run.Shot("typing"));
+  const Image end = LoadPng(run.Shot("end"));
+  ASSERT_TRUE(menu.Loaded() && typing.Loaded() && end.Loaded());
+  EXPECT_EQ(StepTimeShown(typing), "2.01") << "only the last key, +, acts";
+  EXPECT_EQ(DensityShown(typing), "0.50");
+  EXPECT_TRUE(SameMenuPanel(menu, end));
+  EXPECT_EQ(views_test::SettingsValue(end, 340), "150");
+  EXPECT_EQ(end.Count(3, 380, 151, 409, 180), 0) << "no help window";
+  EXPECT_GT(PictureCount(end, 11), 0);
+  // Nothing on the text screen but the closing text of the program.
+  EXPECT_EQ(run.out.find("Thank You for using"), 0u) << run.out;
+}
+
+TEST(ViewsImageView, DiscOfALoneMoleculeAtTheRoomCorner) {
+  // One molecule on the right edge line: x = RoomSize, y = RoomSize x 2^-31 (the first
+  // random draw), moving in -x with a speed just below 1. RoomSize = sqrt(1/0.01) = 10.
+  // After one step of 0.01 it is at pixel (Round(399.6), Round(400 - 0)) = (400, 400),
+  // screen (409, 429); after 200 steps it has moved 2 units = 80 pixels to screen x 329.
+  struct Case {
+    double diameter;
+    int steps;
+    int centreX;
+  };
+  const Case cases[] = {{0.02, 1, 409}, {0.1, 1, 409}, {0.02, 200, 329}, {0.1, 200, 329}};
+  int discPixels = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("diameter " + std::to_string(c.diameter) + ", steps " + std::to_string(c.steps));
+    const harness::Run run =
+        RunScript(Start() + "key i\nidle 2000\nshot end\n" + Quit(), ConfigText(1, 0.01, c.diameter, c.steps));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Image end = LoadPng(run.Shot("end"));
+    ASSERT_TRUE(end.Loaded());
+    EXPECT_EQ(end.At(c.centreX, 429), 11);
+    if (c.diameter == 0.02) {
+      // Radius Round(0.02 / 10 x 200) = Round(0.4) = 0: the disc is one pixel.
+      EXPECT_EQ(PictureCount(end, 11), 1);
+    } else {
+      // Radius Round(0.1 / 10 x 200) = 2, the whole disc inside the picture (its lowest
+      // row is the picture's last, 431); the old discs of the moving molecule are all
+      // erased, so one disc remains.
+      const int n = PictureCount(end, 11);
+      EXPECT_EQ(end.Count(11, c.centreX - 2, 427, c.centreX + 2, 431), n);
+      EXPECT_GT(n, 1);
+      if (discPixels == 0) discPixels = n;
+      EXPECT_EQ(n, discPixels);
+    }
+  }
+}
+
+TEST(ViewsImageView, WithoutStepsThePressureReadsZero) {
+  ASSERT_EQ(Digits().Known(), 11u);
+  // NumSteps 0: the one step of the view is clamped back to 0, so no pressure per step
+  // exists. The held button keeps the control panel up for the shot; the pressure graph
+  // afterwards lies on its axis, nothing was stored.
+  const std::string script =
+      Start() + HoldDuringView(600, 180) + "key p\nidle 5\nshot graph\n" + Quit();
+  const harness::Run run = RunScript(script, ConfigText(10, 0.5, 0.1, 0));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Image held = LoadPng(run.Shot("held"));
+  const Image graph = LoadPng(run.Shot("graph"));
+  ASSERT_TRUE(held.Loaded() && graph.Loaded());
+  EXPECT_EQ(Digits().Read(held, 424 + 11 * 8, 195, 6, 8), "0.0000");
+  EXPECT_EQ(views_test::SettingsValue(held, 340), "0");
+  // The curve: from (51,240) through x 52..210 at y 240, screen row 269.
+  EXPECT_EQ(graph.Count(14, 60, 269, 219, 269), 160);
+  EXPECT_EQ(graph.Count(14, 9, 29, 411, 268), 0);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Whole-file reads and replacing writes: the error numbers of their failures.
+#include "io/file_access.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/io/io_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileAccess, ErrorNumbersOfFailures) {
+  const std::string dir = iotest::FreshFolder();
+  fs::create_directory(dir + "/folder");
+  iotest::Spill(dir + "/big", std::string(1000, 'x'));
+  iotest::Spill(dir + "/old", "old");
+
+  const struct {
+    const char* name;
+    int expected;
+  } reads[] = {
+      {"/none", fileaccess::FileNotFound},
+      {"/nodir/none", fileaccess::PathNotFound},
+      {"/folder", fileaccess::AccessDenied},
+      {"/big", fileaccess::DiskReadError},  // above the limit of 999 bytes below
+      {"/old", 0},
+  };
+  for (const auto& r : reads) {
+    std::string bytes = "stale";
+    EXPECT_EQ(fileaccess::ReadWholeFile(dir + r.name, bytes, 999), r.expected) << r.name;
+    EXPECT_EQ(bytes, r.expected == 0 ? "old" : "") << r.name;
+  }
+
+  const struct {
+    const char* name;
+    int expected;
+  } writes[] = {
+      {"/nodir/new", fileaccess::PathNotFound},
+      {"/folder", fileaccess::AccessDenied},
+      {"/old", 0},
+  };
+  for (const auto& w : writes) {
+    EXPECT_EQ(fileaccess::ReplaceFile(dir + w.name, "new"), w.expected) << w.name;
+    EXPECT_FALSE(fs::exists(dir + w.name + ".tmp")) << w.name;
+  }
+  EXPECT_TRUE(fs::is_empty(dir + "/folder"));
+  EXPECT_EQ(iotest::Slurp(dir + "/old"), "new");
+}
+
+}  // namespace

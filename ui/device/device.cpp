@@ -1,0 +1,335 @@
+// The common part of the layer: text screen, keyboard, mouse counter and range, files,
+// palette, PNG files, clock, and the choice of backend.
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "ui/device/device.h"
+#include "ui/device/device_internal.h"
+
+namespace device::detail {
+// The in-memory backend with an empty script; defined in headless_backend.cpp.
+Backend* MakeHeadlessBackend(const std::string& scriptText, const std::string& shotsDir);
+}  // namespace device::detail
+
+namespace {
+
+using device::detail::kTextColumns;
+using device::detail::kTextRows;
+
+// The layer's own state, reached only through the layer's functions.
+struct Layer {
+  std::unique_ptr<device::detail::Backend> backend;
+  void (*quitHandler)() = nullptr;
+  // Text screen: rows of characters, the cursor, and the whole line being written.
+  std::vector<std::string> rows = std::vector<std::string>(kTextRows, std::string());
+  int row = 0;                // cursor row
+  int col = 0;                // cursor column
+  std::string currentLine;    // the logical line so far (also across wrapped rows)
+  // Keyboard: the scan code still to be given after a 0.
+  int pendingScan = -1;
+  // Mouse.
+  int cursorCounter = -1;     // visible at 0
+  int rangeX1 = 0, rangeY1 = 0, rangeX2 = device::ScreenWidth - 1, rangeY2 = device::ScreenHeight - 1;
+};
+
+Layer& L() {
+  static Layer layer;
+  return layer;
+}
+
+void ScrollIfNeeded(Layer& l) {
+  if (l.row < kTextRows) return;
+  l.rows.erase(l.rows.begin());
+  l.rows.emplace_back();
+  l.row = kTextRows - 1;
+}
+
+void NextRow(Layer& l) {
+  ++l.row;
+  l.col = 0;
+  ScrollIfNeeded(l);
+}
+
+void PutChar(Layer& l, char ch) {
+  std::string& r = l.rows[static_cast<size_t>(l.row)];
+  if (static_cast<int>(r.size()) <= l.col) r.resize(static_cast<size_t>(l.col) + 1, ' ');
+  r[static_cast<size_t>(l.col)] = ch;
+  ++l.col;
+  if (l.col >= kTextColumns) NextRow(l);
+}
+
+void EndLine(Layer& l) {
+  const std::string done = l.currentLine;
+  l.currentLine.clear();
+  NextRow(l);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  device::detail::CurrentBackend().TextWritten(done, true);
+}
+
+void WriteChars(const std::string& text, bool endLine) {
+  Layer& l = L();
+  device::detail::Backend& b = device::detail::CurrentBackend();
+  size_t start = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char ch = text[k];
+    if (ch == '\n') {
+      std::fwrite(text.data() + start, 1, k - start, stdout);
+      start = k + 1;
+      EndLine(l);
+    } else if (ch == '\r') {
+      l.col = 0;
+    } else {
+      PutChar(l, ch);
+      l.currentLine += ch;
+    }
+  }
+  std::fwrite(text.data() + start, 1, text.size() - start, stdout);
+  if (endLine) {
+    EndLine(l);
+  } else {
+    b.TextWritten(l.currentLine, false);
+  }
+  b.Drawn();
+}
+
+}  // namespace
+
+// ---- Keyboard and text screen -----------------------------------------------------------
+
+bool KeyPressed() {
+  Layer& l = L();
+  const bool waiting = device::detail::CurrentBackend().PollKey();
+  return waiting || l.pendingScan >= 0;
+}
+
+char ReadKey() {
+  Layer& l = L();
+  if (l.pendingScan >= 0) {
+    const char scan = static_cast<char>(l.pendingScan);
+    l.pendingScan = -1;
+    return scan;
+  }
+  const device::detail::KeyEvent key = device::detail::CurrentBackend().TakeKey();
+  if (key.ch == 0) l.pendingScan = key.scan;
+  return key.ch;
+}
+
+void ClrScr() {
+  Layer& l = L();
+  for (std::string& r : l.rows) r.clear();
+  l.row = 0;
+  l.col = 0;
+  device::detail::CurrentBackend().Drawn();
+}
+
+void WriteText(const std::string& text) { WriteChars(text, false); }
+
+void WriteLine(const std::string& text) { WriteChars(text, true); }
+
+// ---- Mouse ------------------------------------------------------------------------------
+
+void MouseShow() {
+  Layer& l = L();
+  if (l.cursorCounter < 0) ++l.cursorCounter;
+  device::detail::CurrentBackend().Drawn();
+}
+
+void MouseHide() {
+  --L().cursorCounter;
+  device::detail::CurrentBackend().Drawn();
+}
+
+void MouseRead(uint8_t& buttons, uint16_t& x, uint16_t& y) {
+  int px = 0, py = 0;
+  device::detail::CurrentBackend().PollMouse(buttons, px, py);
+  device::detail::ClampToRange(px, py);
+  x = static_cast<uint16_t>(px);
+  y = static_cast<uint16_t>(py);
+}
+
+void MouseSetRange(int xmin, int ymin, int xmax, int ymax) {
+  Layer& l = L();
+  if (xmin > xmax) std::swap(xmin, xmax);
+  if (ymin > ymax) std::swap(ymin, ymax);
+  l.rangeX1 = std::clamp(xmin, 0, device::ScreenWidth - 1);
+  l.rangeX2 = std::clamp(xmax, 0, device::ScreenWidth - 1);
+  l.rangeY1 = std::clamp(ymin, 0, device::ScreenHeight - 1);
+  l.rangeY2 = std::clamp(ymax, 0, device::ScreenHeight - 1);
+  device::detail::CurrentBackend().RangeChanged();
+}
+
+// ---- Files ------------------------------------------------------------------------------
+
+bool FileExists(const std::string& name) {
+  if (name.empty()) return false;
+  std::error_code error;
+  if (std::filesystem::is_directory(name, error)) return false;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// ---- Services ---------------------------------------------------------------------------
+
+namespace device {
+
+void SetQuitHandler(void (*handler)()) { L().quitHandler = handler; }
+
+bool Paced() { return detail::CurrentBackend().Paced(); }
+
+double ClockSeconds() {
+  using Clock = std::chrono::steady_clock;
+  static const Clock::time_point start = Clock::now();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void SleepSeconds(double seconds) {
+  if (seconds > 0) detail::CurrentBackend().Sleep(seconds);
+}
+
+uint32_t PaletteRgb(int c) {
+  static constexpr uint32_t kPalette[16] = {
+      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  return kPalette[c & 15];
+}
+
+bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int c = 0; c < 16; ++c) {
+    const uint32_t rgb = PaletteRgb(c);
+    palette[c].red = static_cast<png_byte>(rgb >> 16);
+    palette[c].green = static_cast<png_byte>(rgb >> 8);
+    palette[c].blue = static_cast<png_byte>(rgb);
+  }
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * width));
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+namespace detail {
+
+Backend& CurrentBackend() {
+  Layer& l = L();
+  if (!l.backend) l.backend.reset(MakeHeadlessBackend("", "."));
+  return *l.backend;
+}
+
+void InstallBackend(Backend* backend) { L().backend.reset(backend); }
+
+void RenderShown(uint8_t* out) {
+  if (GraphicsOpen()) {
+    std::memcpy(out, Framebuffer(), static_cast<size_t>(ScreenWidth) * ScreenHeight);
+    return;
+  }
+  std::memset(out, 0, static_cast<size_t>(ScreenWidth) * ScreenHeight);
+  const Layer& l = L();
+  for (int r = 0; r < kTextRows; ++r) {
+    const std::string& text = l.rows[static_cast<size_t>(r)];
+    for (size_t c = 0; c < text.size() && c < static_cast<size_t>(kTextColumns); ++c) {
+      DrawGlyphInto(out, ScreenWidth, static_cast<int>(c) * 8, r * 16, static_cast<uint8_t>(text[c]), 2, 7);
+    }
+  }
+}
+
+std::string TextRow(int r) {
+  if (r < 0 || r >= kTextRows) return std::string();
+  std::string row = L().rows[static_cast<size_t>(r)];
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+int CursorCounter() { return L().cursorCounter; }
+
+void MouseRange(int& xmin, int& ymin, int& xmax, int& ymax) {
+  const Layer& l = L();
+  xmin = l.rangeX1;
+  ymin = l.rangeY1;
+  xmax = l.rangeX2;
+  ymax = l.rangeY2;
+}
+
+void ClampToRange(int& x, int& y) {
+  const Layer& l = L();
+  x = std::clamp(std::clamp(x, 0, ScreenWidth - 1), l.rangeX1, l.rangeX2);
+  y = std::clamp(std::clamp(y, 0, ScreenHeight - 1), l.rangeY1, l.rangeY2);
+}
+
+void ResetLayer() {
+  Layer& l = L();
+  l.rows.assign(kTextRows, std::string());
+  l.row = 0;
+  l.col = 0;
+  l.currentLine.clear();
+  l.pendingScan = -1;
+  l.cursorCounter = -1;
+  l.rangeX1 = 0;
+  l.rangeY1 = 0;
+  l.rangeX2 = ScreenWidth - 1;
+  l.rangeY2 = ScreenHeight - 1;
+  ResetGraphics();
+}
+
+void Quit() {
+  if (L().quitHandler) L().quitHandler();
+  std::exit(0);
+}
+
+bool KeyByName(const std::string& name, KeyEvent& key) {
+  struct Named {
+    const char* name;
+    char ch;
+    uint8_t scan;
+  };
+  static constexpr Named kNames[] = {
+      {"Enter", 13, 0}, {"Esc", 27, 0},   {"Backspace", 8, 0}, {"Tab", 9, 0},   {"Space", ' ', 0},
+      {"F1", 0, 59},    {"F2", 0, 60},    {"F3", 0, 61},       {"F4", 0, 62},   {"F5", 0, 63},
+      {"F6", 0, 64},    {"F7", 0, 65},    {"F8", 0, 66},       {"F9", 0, 67},   {"F10", 0, 68},
+      {"F11", 0, 133},  {"F12", 0, 134},  {"Up", 0, 72},       {"Down", 0, 80}, {"Left", 0, 75},
+      {"Right", 0, 77}, {"Home", 0, 71},  {"End", 0, 79},      {"PgUp", 0, 73}, {"PgDn", 0, 81},
+      {"Ins", 0, 82},   {"Del", 0, 83},
+  };
+  for (const Named& n : kNames) {
+    if (name == n.name) {
+      key = KeyEvent{n.ch, n.scan};
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace detail
+}  // namespace device

@@ -1,0 +1,82 @@
+// Inside the device layer: what the common part (framebuffer, text screen, mouse counter)
+// and the two backends (SDL window, in-memory screen with a script) share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace device::detail {
+
+inline constexpr int kTextColumns = 80;  ///< [characters] per text-screen line
+inline constexpr int kTextRows = 30;     ///< [lines] on the text screen (8x8 glyphs, rows doubled)
+
+/// One key as the keyboard gives it: a character, or 0 and a PC scan code.
+struct KeyEvent {
+  char ch = 0;       ///< the character; 0 for a key without one
+  uint8_t scan = 0;  ///< the scan code when ch is 0
+};
+
+/// A way of showing the screen and getting input. Every call of KeyPressed, ReadKey and
+/// MouseRead of the program is one poll of the backend.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  /// Makes the graphics screen available; false with a reason when it cannot.
+  virtual bool OpenGraphics(std::string& reason) = 0;
+  /// The text screen is shown again.
+  virtual void CloseGraphics() {}
+  /// One poll: true when a key is waiting.
+  virtual bool PollKey() = 0;
+  /// Takes the waiting key, polling until there is one.
+  virtual KeyEvent TakeKey() = 0;
+  /// One poll: the button mask and the raw pointer position [screen pixels, unclamped].
+  virtual void PollMouse(uint8_t& buttons, int& x, int& y) = 0;
+  /// The mouse range changed (the pointer is to be kept inside it).
+  virtual void RangeChanged() {}
+  /// Text was written to the text screen; line is the whole current line so far.
+  virtual void TextWritten(const std::string& line, bool lineEnded) {
+    (void)line;
+    (void)lineEnded;
+  }
+  /// Something was drawn (framebuffer or text screen).
+  virtual void Drawn() {}
+  virtual bool Paced() const = 0;
+  virtual void Sleep(double seconds) = 0;
+};
+
+/// The chosen backend (the in-memory one with an empty script when none was chosen).
+Backend& CurrentBackend();
+/// Installs a backend; the layer owns it.
+void InstallBackend(Backend* backend);
+
+/// Mutable framebuffer, row by row.
+uint8_t* Framebuffer();
+/// True between initgraph and closegraph.
+bool GraphicsOpen();
+/// The picture as it is shown: the framebuffer, or the text screen rendered when the
+/// graphics are closed; never the cursor. out holds ScreenWidth x ScreenHeight indices.
+void RenderShown(uint8_t* out);
+/// Mouse cursor counter (visible at 0).
+int CursorCounter();
+/// Mouse range, inclusive [screen pixels].
+void MouseRange(int& xmin, int& ymin, int& xmax, int& ymax);
+/// Clamps a position to the screen and then to the mouse range.
+void ClampToRange(int& x, int& y);
+/// Resets the whole layer to its state at program start (fresh framebuffer, text screen,
+/// counter, range, registrations).
+void ResetLayer();
+/// Calls the quit handler (or exits 0 when there is none).
+[[noreturn]] void Quit();
+/// Row r (0-based) of the text screen, trailing blanks removed.
+std::string TextRow(int r);
+/// The graphics state as before the first initgraph.
+void ResetGraphics();
+/// Width of text in a stroked font at a size [pixels].
+int StrokeTextWidth(int font, int size, const std::string& text);
+/// Draws an 8x8 glyph into an indexed buffer of the given stride, each glyph row repeated
+/// rowRepeat times; pixels outside the glyph keep their value.
+void DrawGlyphInto(uint8_t* buffer, int stride, int x, int y, uint8_t ch, int rowRepeat, uint8_t c);
+/// Key name of a script line ("Enter", "F1", ...) as the key it gives; false if unknown.
+bool KeyByName(const std::string& name, KeyEvent& key);
+
+}  // namespace device::detail

@@ -1,0 +1,32 @@
+// Test-only views into the device layer (not for the program itself).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/device/device_internal.h"
+
+namespace device::testing {
+
+/// Mouse cursor counter (visible at 0).
+inline int CursorCounter() { return detail::CursorCounter(); }
+/// True between initgraph and closegraph.
+inline bool GraphicsAreOpen() { return detail::GraphicsOpen(); }
+/// The picture as shown (framebuffer, or the rendered text screen), without the cursor.
+inline std::vector<uint8_t> ShownPicture() {
+  std::vector<uint8_t> out(static_cast<size_t>(ScreenWidth) * ScreenHeight);
+  detail::RenderShown(out.data());
+  return out;
+}
+/// Width of text in a stroked font at a size [pixels].
+inline int StrokeTextWidth(int font, int size, const std::string& text) {
+  return detail::StrokeTextWidth(font, size, text);
+}
+/// Row r (0-based) of the text screen, without trailing blanks.
+inline std::string TextRow(int r) { return detail::TextRow(r); }
+
+/// Asks the SDL window to close, as the user does with the window's close button.
+void PostWindowClose();
+
+}  // namespace device::testing

@@ -1,0 +1,404 @@
+// The real window: the 640x480 picture scaled by a whole factor, keyboard and mouse from SDL.
+//
+// The program busy-polls, so this backend decides itself when to show the picture: at a
+// poll, when something was drawn and a display refresh has passed since the last showing.
+// When the program polls again and again with nothing drawn in between it is only waiting,
+// and each poll then sleeps briefly in SDL_WaitEventTimeout instead of burning a core.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/device/device.h"
+#include "ui/device/device_internal.h"
+
+namespace device::detail {
+namespace {
+
+constexpr const char* kTitle = "Hard spheres - molecular dynamics";
+constexpr double kTitleMessageSeconds = 3.0;  // [s] a saved screenshot is named this long
+constexpr int kIdlePolls = 200;               // polls with nothing drawn before waiting
+constexpr double kBusyGap = 0.002;            // [s] a longer gap between polls means work
+constexpr double kIdleAfterDrawing = 0.05;    // [s] no waiting this soon after drawing
+constexpr int kIdleWaitMs = 10;               // [ms] longest single wait of an idle poll
+
+// The pointer: 'X' black edge, '.' white inside, its hot spot at the top left.
+constexpr const char* kArrow[] = {
+    "X",           "XX",          "X.X",         "X..X",        "X...X",       "X....X",
+    "X.....X",     "X......X",    "X.......X",   "X........X",  "X.....XXXXX", "X..X..X",
+    "X.X X..X",    "XX  X..X",    "X    X..X",   "     X..X",   "      XX",
+};
+
+class SdlBackend final : public Backend {
+ public:
+  ~SdlBackend() override {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;  // SDL_Quit at exit already freed them
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+
+  bool OpenGraphics(std::string& reason) override {
+    if (!Ensure()) {
+      reason = error_;
+      return false;
+    }
+    MarkDrawn();
+    return true;
+  }
+
+  void CloseGraphics() override { MarkDrawn(); }
+
+  bool PollKey() override {
+    Service();
+    return !keys_.empty();
+  }
+
+  KeyEvent TakeKey() override {
+    if (!Ensure()) return StdinKey();
+    for (;;) {
+      Service();
+      if (!keys_.empty()) {
+        const KeyEvent key = keys_.front();
+        keys_.pop_front();
+        return key;
+      }
+    }
+  }
+
+  void PollMouse(uint8_t& buttons, int& x, int& y) override {
+    Service();
+    buttons = buttons_;
+    x = x_;
+    y = y_;
+    // A release that came before this read saw the press is applied only now.
+    unseenPress_ = 0;
+    buttons_ &= static_cast<uint8_t>(~deferredRelease_);
+    deferredRelease_ = 0;
+  }
+
+  void RangeChanged() override { cursorMoved_ = true; }
+  void Drawn() override { MarkDrawn(); }
+  bool Paced() const override { return true; }
+
+  void Sleep(double seconds) override {
+    const double end = ClockSeconds() + seconds;
+    for (;;) {
+      Pump();
+      const double now = ClockSeconds();
+      MaybePresent(now);
+      if (now >= end || !window_) break;
+      const double untilFrame = lastPresent_ + frameSeconds_ - now;
+      double wait = end - now;
+      if (NeedsPresent() && untilFrame < wait) wait = untilFrame;
+      WaitForEvent(std::clamp(static_cast<int>(wait * 1000.0), 1, kIdleWaitMs));
+    }
+    lastPoll_ = ClockSeconds();
+  }
+
+  void SaveScreenshot() {
+    std::vector<uint8_t> picture(static_cast<size_t>(ScreenWidth) * ScreenHeight);
+    RenderShown(picture.data());
+    char name[32];
+    for (int n = 1; n < 1000; ++n) {
+      std::snprintf(name, sizeof name, "screen-%03d.png", n);
+      if (!FileExists(name)) break;
+    }
+    const std::string title = WriteIndexedPng(name, picture.data(), ScreenWidth, ScreenHeight)
+                                  ? std::string("Saved ") + name
+                                  : std::string("Could not save ") + name;
+    SDL_SetWindowTitle(window_, title.c_str());
+    titleRestoreAt_ = ClockSeconds() + kTitleMessageSeconds;
+  }
+
+ private:
+  // Opens SDL and the window at the first need; false (with the reason kept) if impossible.
+  bool Ensure() {
+    if (window_) return true;
+    if (tried_) return false;
+    tried_ = true;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
+    std::atexit(SDL_Quit);
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      // Leave room for the window's frame.
+      scale = std::max(1, std::min(usable.w / ScreenWidth, (usable.h - 40) / ScreenHeight));
+    }
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
+                               ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (!window_) return Fail();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return Fail();
+    SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                 ScreenHeight);
+    if (!texture_) return Fail();
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+        mode.refresh_rate > 0) {
+      frameSeconds_ = 1.0 / mode.refresh_rate;
+    }
+    SDL_ShowCursor(SDL_DISABLE);  // the layer draws its own, confined to the mouse range
+    SDL_StartTextInput();
+    for (int c = 0; c < 16; ++c) argb_[c] = 0xFF000000u | PaletteRgb(c);
+    shown_.resize(static_cast<size_t>(ScreenWidth) * ScreenHeight);
+    MarkDrawn();
+    return true;
+  }
+
+  bool Fail() {
+    error_ = SDL_GetError();
+    if (error_.empty()) error_ = "the window could not be opened";
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    return false;
+  }
+
+  // Without a window keys come from standard input; its end closes the program.
+  KeyEvent StdinKey() {
+    const int c = std::getchar();
+    if (c == EOF) Quit();
+    return KeyEvent{c == '\n' ? '\r' : static_cast<char>(c), 0};
+  }
+
+  void MarkDrawn() {
+    dirty_ = true;
+    drawnSincePoll_ = true;
+  }
+
+  // One poll of the program.
+  void Service() {
+    if (!Ensure()) return;
+    const double now = ClockSeconds();
+    if (drawnSincePoll_) {
+      drawnSincePoll_ = false;
+      lastDrawn_ = now;
+      cleanPolls_ = 0;
+    } else if (now - lastPoll_ < kBusyGap) {
+      ++cleanPolls_;
+    } else {
+      cleanPolls_ = 0;
+    }
+    Pump();
+    MaybePresent(now);
+    if (cleanPolls_ > kIdlePolls && now - lastDrawn_ > kIdleAfterDrawing && keys_.empty()) {
+      int waitMs = kIdleWaitMs;
+      if (NeedsPresent()) {
+        waitMs = std::clamp(static_cast<int>((lastPresent_ + frameSeconds_ - now) * 1000.0) + 1, 1, kIdleWaitMs);
+      }
+      WaitForEvent(waitMs);
+      MaybePresent(ClockSeconds());
+    }
+    lastPoll_ = ClockSeconds();
+  }
+
+  void WaitForEvent(int ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) {
+      Handle(e);
+      Pump();
+    }
+  }
+
+  void Pump() {
+    if (!window_) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+  }
+
+  void Key(char ch, uint8_t scan = 0) { keys_.push_back(KeyEvent{ch, scan}); }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        Quit();
+      case SDL_WINDOWEVENT:
+        dirty_ = true;
+        break;
+      case SDL_TEXTINPUT:
+        if (SDL_GetModState() & KMOD_ALT) break;
+        for (const char* p = e.text.text; *p; ++p) {
+          const unsigned char c = static_cast<unsigned char>(*p);
+          if (c >= 32 && c < 127) Key(static_cast<char>(c));
+        }
+        break;
+      case SDL_KEYDOWN:
+        HandleKeyDown(e.key.keysym);
+        break;
+      case SDL_MOUSEMOTION:
+        x_ = e.motion.x;
+        y_ = e.motion.y;
+        cursorMoved_ = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const uint8_t bit = e.button.button == SDL_BUTTON_LEFT    ? 1
+                            : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                            : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                   : 0;
+        // A quick click can press and release between two polls; the press must still be
+        // seen by one MouseRead, so its release waits for that read.
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          buttons_ |= bit;
+          unseenPress_ |= bit;
+          deferredRelease_ &= static_cast<uint8_t>(~bit);
+        } else if (unseenPress_ & bit) {
+          deferredRelease_ |= bit;
+        } else {
+          buttons_ &= static_cast<uint8_t>(~bit);
+        }
+        x_ = e.button.x;
+        y_ = e.button.y;
+        cursorMoved_ = true;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void HandleKeyDown(const SDL_Keysym& k) {
+    const bool numLock = (k.mod & KMOD_NUM) != 0;
+    switch (k.sym) {
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER: return Key(13);
+      case SDLK_ESCAPE: return Key(27);
+      case SDLK_BACKSPACE: return Key(8);
+      case SDLK_TAB: return Key(9);
+      case SDLK_F11: {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        dirty_ = true;
+        return;
+      }
+      case SDLK_F12: return SaveScreenshot();
+      case SDLK_UP: return Key(0, 72);
+      case SDLK_DOWN: return Key(0, 80);
+      case SDLK_LEFT: return Key(0, 75);
+      case SDLK_RIGHT: return Key(0, 77);
+      case SDLK_HOME: return Key(0, 71);
+      case SDLK_END: return Key(0, 79);
+      case SDLK_PAGEUP: return Key(0, 73);
+      case SDLK_PAGEDOWN: return Key(0, 81);
+      case SDLK_INSERT: return Key(0, 82);
+      case SDLK_DELETE: return Key(0, 83);
+      default: break;
+    }
+    if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) return Key(0, static_cast<uint8_t>(59 + (k.sym - SDLK_F1)));
+    if (numLock) return;  // the keypad then types digits (as text input)
+    switch (k.sym) {
+      case SDLK_KP_8: return Key(0, 72);
+      case SDLK_KP_2: return Key(0, 80);
+      case SDLK_KP_4: return Key(0, 75);
+      case SDLK_KP_6: return Key(0, 77);
+      case SDLK_KP_7: return Key(0, 71);
+      case SDLK_KP_1: return Key(0, 79);
+      case SDLK_KP_9: return Key(0, 73);
+      case SDLK_KP_3: return Key(0, 81);
+      case SDLK_KP_0: return Key(0, 82);
+      case SDLK_KP_PERIOD: return Key(0, 83);
+      default: return;
+    }
+  }
+
+  bool CursorVisible() const { return CursorCounter() >= 0; }
+
+  bool NeedsPresent() const { return dirty_ || (cursorMoved_ && (CursorVisible() || shownCursor_)); }
+
+  void MaybePresent(double now) {
+    if (titleRestoreAt_ > 0 && now >= titleRestoreAt_) {
+      SDL_SetWindowTitle(window_, kTitle);
+      titleRestoreAt_ = 0;
+    }
+    if (CursorVisible() != shownCursor_) cursorMoved_ = true;
+    if (!NeedsPresent() || now - lastPresent_ < frameSeconds_) return;
+    Present();
+    lastPresent_ = now;
+  }
+
+  void Present() {
+    dirty_ = false;
+    cursorMoved_ = false;
+    RenderShown(shown_.data());
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
+    for (int y = 0; y < ScreenHeight; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<size_t>(y) * pitch);
+      const uint8_t* src = &shown_[static_cast<size_t>(y) * ScreenWidth];
+      for (int x = 0; x < ScreenWidth; ++x) row[x] = argb_[src[x] & 15];
+    }
+    shownCursor_ = CursorVisible();
+    if (shownCursor_) {
+      int cx = x_, cy = y_;
+      ClampToRange(cx, cy);
+      for (int r = 0; r < static_cast<int>(sizeof kArrow / sizeof kArrow[0]); ++r) {
+        for (int c = 0; kArrow[r][c]; ++c) {
+          const int px = cx + c, py = cy + r;
+          if (kArrow[r][c] == ' ' || px >= ScreenWidth || py >= ScreenHeight) continue;
+          uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<size_t>(py) * pitch);
+          row[px] = kArrow[r][c] == 'X' ? argb_[0] : argb_[15];
+        }
+      }
+    }
+    SDL_UnlockTexture(texture_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool tried_ = false;
+  std::string error_;
+  uint32_t argb_[16] = {};
+  std::vector<uint8_t> shown_;
+  std::deque<KeyEvent> keys_;
+  uint8_t buttons_ = 0;
+  uint8_t unseenPress_ = 0;      // buttons pressed since the last MouseRead
+  uint8_t deferredRelease_ = 0;  // buttons released before a MouseRead saw them pressed
+  int x_ = 0, y_ = 0;              // pointer [screen pixels, not yet clamped]
+  bool dirty_ = true;              // drawn since the picture was last shown
+  bool drawnSincePoll_ = false;
+  bool cursorMoved_ = false;
+  bool shownCursor_ = false;       // the cursor is in the picture on the window
+  double frameSeconds_ = 1.0 / 60;  // [s] display refresh period
+  double lastPresent_ = -1.0;      // [s]
+  double lastPoll_ = 0.0;          // [s]
+  double lastDrawn_ = 0.0;         // [s]
+  int cleanPolls_ = 0;             // consecutive quick polls with nothing drawn
+  double titleRestoreAt_ = 0.0;    // [s] 0 when the title is the normal one
+};
+
+}  // namespace
+}  // namespace device::detail
+
+void device::UseSdlBackend() {
+  detail::InstallBackend(new detail::SdlBackend());
+  detail::ResetLayer();
+}
+
+namespace device::testing {
+
+/// Asks the window to close, as the user does with the window's close button.
+void PostWindowClose() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace device::testing

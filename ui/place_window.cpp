@@ -1,0 +1,101 @@
+#include "ui/place_window.h"
+
+#include <cstdlib>
+
+#include "core/placement.h"
+#include "ui/device/device.h"
+#include "ui/popups.h"
+#include "ui/screen.h"
+#include "ui/shell_state.h"
+
+namespace {
+
+/// The pointer lies on the inner area of "Accidental" with the left button alone down.
+bool OnAccidental() {
+  return MouseState.MouseX > 171 && MouseState.MouseX < 312 && MouseState.MouseY > 181 &&
+         MouseState.MouseY < 190 && MouseState.MouseButtons == 1;
+}
+
+/// The pointer lies on the inner area of "Edge line" with the left button alone down.
+bool OnEdgeLine() {
+  return MouseState.MouseX > 171 && MouseState.MouseX < 312 && MouseState.MouseY > 196 &&
+         MouseState.MouseY < 205 && MouseState.MouseButtons == 1;
+}
+
+/// Opens the choice window, waits for a choice and closes it again; on return the cursor
+/// is hidden and MouseState and LastKey still hold the choice. noRoom adds the notice that
+/// the previous attempt found no free place.
+void AskForMode(bool noRoom) {
+  MouseHide();
+  setcolor(3);
+  SavedImage = TakeSaveBlock(imagesize(150, 150, 350, 300), "PlaceMolecules");
+  getimage(150, 150, 350, 300, SavedImage);
+  setfillstyle(SOLID_FILL, 8);
+  bar(150, 150, 350, 300);
+  rectangle(150, 150, 350, 300);
+  outtextxy(170, 155, "Molecules position");
+  line(170, 163, 315, 163);
+  DrawButton(17, 0);
+  DrawButton(18, 0);
+  if (noRoom) {
+    MouseHide();
+    setcolor(4);
+    outtextxy(170, 270, "No room for them !");
+    MouseShow();
+  }
+
+  MouseShow();
+  for (;;) {
+    ReadMouseState();
+    ReadWaitingKey();
+    if (LastKey == 'a' || OnAccidental() || LastKey == 'e' || OnEdgeLine()) break;
+  }
+
+  MouseHide();
+  putimage(150, 150, SavedImage, COPY_PUT);
+  std::free(SavedImage);
+  SavedImage = nullptr;
+}
+
+/// Puts back what the please-wait notice covered.
+void ClosePleaseWait() {
+  putimage(200, 200, SavedImage, COPY_PUT);
+  std::free(SavedImage);
+  SavedImage = nullptr;
+}
+
+}  // namespace
+
+void PlaceMolecules() {
+  bool noRoom = false;
+  for (;;) {
+    AskForMode(noRoom);
+    PleaseWait();
+    ResetExperiment();
+
+    // The choice is tested again on the same mouse state and key; a key and a click given
+    // together can thus run both placements, the later one being the one that stays.
+    PlacementResult result = PlacementResult::Placed;
+    if (OnAccidental() || LastKey == 'a') {
+      LastKey = ' ';
+      result = PlaceInRoom(PlacementMode::Accidental);
+    }
+    if (result == PlacementResult::Placed && (LastKey == 'e' || OnEdgeLine())) {
+      LastKey = ' ';
+      result = PlaceInRoom(PlacementMode::EdgeLine);
+    }
+
+    ClosePleaseWait();
+    MouseShow();
+    if (result == PlacementResult::Placed) return;
+
+    // No free place was found: the half-placed molecules are never used. Ask again, with
+    // a fresh reset before the next attempt; a button still held is let go of first so it
+    // does not choose again at once.
+    noRoom = true;
+    LastKey = ' ';
+    do {
+      ReadMouseState();
+    } while (MouseState.MouseButtons == 1);
+  }
+}

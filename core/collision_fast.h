@@ -3,6 +3,8 @@
 // but examines only the pairs that can meet within the step.
 #pragma once
 
+#include "core/collision.h"  // AdvanceMolecule and the reference CollisionStep
+
 /// How the fast search finds the candidate pairs.
 enum class FastSearch {
   Auto,            ///< the quickest of the others for the state at hand

@@ -1,11 +1,11 @@
 #include "core/step.h"
 
-#include "core/collision.h"
+#include "core/collision_fast.h"
 #include "core/measurements.h"
 #include "core/sim_state.h"
 
 void BeginStep() {
-  CollisionStep();
+  CollisionStepFast();
   SimState.StepNumber = SimState.StepNumber + 1;
 }
 

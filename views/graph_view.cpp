@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/sim_state.h"
 #include "ui/device/device.h"
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
+#include "views/speed_classes.h"
 
 // All coordinates here are relative to the graph viewport (9,29)-(411,431), set by the caller.
 
@@ -136,18 +138,11 @@ void SpeedGraph() {
   outtextxy(40, 65, "Number of molecules");
 
   setcolor(14);
-  Array1<double, MaxMolecules> speed;
-  const int n = std::clamp<int>(s.NumMolecules, 0, MaxMolecules);
-  for (int i = 1; i <= n; ++i) speed[i] = std::sqrt(s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
+  const std::vector<int> counts = SpeedClassCounts(classes);
   for (int j = 0; j <= classes - 1; ++j) {
-    const double low = 2.0 * j / classes;
-    const double high = 2.0 * (j + 1) / classes;
-    int c = 0;
-    for (int i = 1; i <= n; ++i) {
-      if (low < speed[i] && speed[i] <= high) ++c;
-    }
+    const int c = counts[j];
     if (c == 0) continue;
-    const int x = 50 + RoundCoord(2.0 * (j + 1) / classes * 100.0);
+    const int x = 50 + RoundCoord(SpeedClassUpper(j, classes) * 100.0);
     const int h = std::min(RoundCoord(120.0 * c * (r + 2) / s.NumMolecules), 160);
     line(x, 240, x, 240 - h);
   }

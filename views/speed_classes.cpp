@@ -1,5 +1,6 @@
 #include "views/speed_classes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/sim_state.h"
@@ -10,8 +11,9 @@ double SpeedClassUpper(int j, int classes) { return 2.0 * (j + 1) / classes; }
 
 std::vector<int> SpeedClassCounts(int classes) {
   const SimStateRecord& s = SimState;
-  std::vector<double> speed(s.NumMolecules > 0 ? s.NumMolecules : 0);
-  for (int i = 1; i <= s.NumMolecules; ++i) {
+  const int n = std::clamp<int>(s.NumMolecules, 0, MaxMolecules);
+  std::vector<double> speed(n);
+  for (int i = 1; i <= n; ++i) {
     speed[i - 1] = std::sqrt(s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
   }
   std::vector<int> counts(classes > 0 ? classes : 0, 0);

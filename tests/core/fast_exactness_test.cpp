@@ -131,23 +131,38 @@ void LatticeOfTies() {
 }
 
 // A disc at rest with four others touching it from the four sides and moving onto it: the
-// four pairs tie at time 0. The centre is molecule 4, so the tie is broken by index
-// between molecules on both sides of it. Eight further pairs farther out tie among
-// themselves.
+// four pairs tie at time 0. The centre has the lowest number, so it is the molecule chosen
+// and the tie among its partners decides the pair. Eight further pairs farther out tie
+// among themselves.
 void StarOfTies() {
   HandMadeRoom(13, 0.13, 0.5);
   const double c = 5.0;
-  PutMolecule(4, c, c, 0, 0);
-  PutMolecule(7, c + 0.5, c, -1, 0);
-  PutMolecule(2, c - 0.5, c, 1, 0);
-  PutMolecule(9, c, c + 0.5, 0, -1);
-  PutMolecule(1, c, c - 0.5, 0, 1);
-  const int outer[8] = {3, 5, 6, 8, 10, 11, 12, 13};
+  PutMolecule(1, c, c, 0, 0);
+  PutMolecule(8, c + 0.5, c, -1, 0);
+  PutMolecule(3, c - 0.5, c, 1, 0);
+  PutMolecule(11, c, c + 0.5, 0, -1);
+  PutMolecule(6, c, c - 0.5, 0, 1);
+  const int outer[8] = {2, 4, 5, 7, 9, 10, 12, 13};
   for (int k = 0; k < 8; ++k) {
     const double sx = (k & 1) ? 1 : -1, sy = (k & 2) ? 1 : -1;
     const double far = (k & 4) ? 3.0 : 2.0;
     PutMolecule(outer[k], c + sx * far, c + sy * far, -sx, -sy);
   }
+  RecordStartingVelocities();
+}
+
+// Molecule 1 has two partners with time zero: molecule 3 touches it exactly (time +0) and
+// molecule 10 overlaps it by one rounding unit at an enormous speed, so that its time
+// rounds to -0 as a 32-bit float. The two tie in value; CollTime[1] must keep the bits of
+// the lower partner's time, as the reference's loop order does.
+void SignedZeroTie() {
+  HandMadeRoom(12, 0.12, 0.5);
+  const double c = 5.0;
+  PutMolecule(1, c, c, 0, 0);
+  PutMolecule(3, c + 0.5, c, -1, 0);
+  PutMolecule(10, std::nextafter(c - 0.5, c), c, 1e31, 0);
+  const int others[9] = {2, 4, 5, 6, 7, 8, 9, 11, 12};
+  for (int k = 0; k < 9; ++k) PutMolecule(others[k], 1.0 + k, 8.0, 0.1 * k, -0.2);
   RecordStartingVelocities();
 }
 
@@ -205,6 +220,7 @@ std::vector<Scenario> Scenarios() {
       {"OnTheEdges", OnTheEdges, {{1500, 0.01}, {500, RaisedStepTime(1)}}},
       {"LatticeOfTies", LatticeOfTies, {{500, 0.01}, {500, 2.0}, {500, 0.01}, {500, 20.0}}},
       {"StarOfTies", StarOfTies, {{300, 0.01}, {200, 2.0}}, false},
+      {"SignedZeroTie", SignedZeroTie, {{20, 0.01}}, false},
       {"OneMolecule", [] { Experiment(1, 0.5, 0.1, PlacementMode::Accidental); },
        {{150, 0.01}, {150, 20.0}}, false, false},
       {"TwoMolecules", TwoHeadOn, {{200, 0.01}, {200, RaisedStepTime(1)}, {200, 20.0}},

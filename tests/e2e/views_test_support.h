@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/support/harness.h"
 
 namespace views_test {
@@ -114,8 +116,10 @@ class Glyphs {
 inline const Glyphs& Digits() {
   static const Glyphs glyphs = [] {
     Glyphs g;
-    // A folder of its own, so that the test that first asks keeps its own folder intact.
-    const std::string dir = std::string(HS_TEST_WORK_DIR) + "/views_glyphs";
+    // A folder of its own, so that the test that first asks keeps its own folder intact;
+    // one per process, since the tests run in parallel processes.
+    const std::string dir =
+        std::string(HS_TEST_WORK_DIR) + "/views_glyphs." + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const harness::Run run = harness::RunIn(dir, Start('a') + "shot start\n" + Quit(),

@@ -25,6 +25,7 @@ constexpr int kIdlePolls = 200;               // polls with nothing drawn before
 constexpr double kBusyGap = 0.002;            // [s] a longer gap between polls means work
 constexpr double kIdleAfterDrawing = 0.05;    // [s] no waiting this soon after drawing
 constexpr int kIdleWaitMs = 10;               // [ms] longest single wait of an idle poll
+constexpr double kPumpSeconds = 0.0005;       // [s] shortest time between two event fetches
 
 // The pointer: 'X' black edge, '.' white inside, its hot spot at the top left.
 constexpr const char* kArrow[] = {
@@ -33,13 +34,27 @@ constexpr const char* kArrow[] = {
     "X.X X..X",    "XX  X..X",    "X    X..X",   "     X..X",   "      XX",
 };
 
+class SdlBackend;
+SdlBackend* liveWindow = nullptr;  // the backend whose window is open, for the exit handler
+void ShutDownSdl();
+
 class SdlBackend final : public Backend {
  public:
   ~SdlBackend() override {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;  // SDL_Quit at exit already freed them
+    Release();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  /// Frees the window and its renderer (before SDL itself goes at exit).
+  void Release() {
+    if (liveWindow == this) liveWindow = nullptr;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
   }
 
   bool OpenGraphics(std::string& reason) override {
@@ -122,7 +137,9 @@ class SdlBackend final : public Backend {
     if (tried_) return false;
     tried_ = true;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
-    std::atexit(SDL_Quit);
+    static const bool exitHandler = std::atexit(ShutDownSdl) == 0;
+    (void)exitHandler;
+    liveWindow = this;
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -191,7 +208,11 @@ class SdlBackend final : public Backend {
     } else {
       cleanPolls_ = 0;
     }
-    Pump();
+    // Fetching events costs a system call; a step of a run is often far shorter than that.
+    if (now - lastPump_ >= kPumpSeconds) {
+      Pump();
+      lastPump_ = now;
+    }
     MaybePresent(now);
     if (cleanPolls_ > kIdlePolls && now - lastDrawn_ > kIdleAfterDrawing && keys_.empty()) {
       int waitMs = kIdleWaitMs;
@@ -380,9 +401,15 @@ class SdlBackend final : public Backend {
   double lastPresent_ = -1.0;      // [s]
   double lastPoll_ = 0.0;          // [s]
   double lastDrawn_ = 0.0;         // [s]
+  double lastPump_ = -1.0;         // [s]
   int cleanPolls_ = 0;             // consecutive quick polls with nothing drawn
   double titleRestoreAt_ = 0.0;    // [s] 0 when the title is the normal one
 };
+
+void ShutDownSdl() {
+  if (liveWindow) liveWindow->Release();
+  SDL_Quit();
+}
 
 }  // namespace
 }  // namespace device::detail

@@ -128,6 +128,28 @@ int main() {
     }
   }
 
+  // The all-pairs forms one by one at N = 1000, as machines without AVX-512 (or without
+  // AVX2) would run them.
+  const Collide allPairsForms[] = {
+      [] { CollisionStepFastWith(FastSearch::AllPairsAvx2); },
+      [] { CollisionStepFastWith(FastSearch::AllPairsScalar); },
+  };
+  const char* allPairsNames[] = {"all pairs, AVX2", "all pairs, scalar"};
+  std::printf("\nN = 1000, forced search:\n");
+  for (const double stepTime : {2.01, 20.0}) {
+    SimState = *warmed;
+    SimState.StepTimeMax = stepTime;
+    long referenceSteps = 0, steps = 0;
+    const double reference = StepsPerSecond(CollisionStep, referenceSteps);
+    for (int f = 0; f < 2; ++f) {
+      SimState = *warmed;
+      SimState.StepTimeMax = stepTime;
+      const double rate = StepsPerSecond(allPairsForms[f], steps);
+      std::printf("%5d %12.2f %16.0f %16.0f %8.1fx  %-20s\n", 1000, stepTime, reference, rate,
+                  rate / reference, allPairsNames[f]);
+    }
+  }
+
   // A whole calculation run: 1000 molecules, 1000 steps from a fresh placement.
   double runSeconds[2] = {0, 0};
   const Collide forms[2] = {CollisionStep, CollisionStepFast};

@@ -128,10 +128,23 @@ int FirstPartnerAt(const SimStateRecord& s, int k, double value, double dd, floa
   return 0;
 }
 
+// Every pair in the reference's own order, so the strict comparisons alone settle ties.
 void AllPairsScalar(SimStateRecord& s, double dd) {
   const int n = s.NumMolecules;
-  for (int i = 1; i <= n - 1; ++i)
-    for (int j = i + 1; j <= n; ++j) EvaluatePair(s, i, j, dd);
+  for (int i = 1; i <= n - 1; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      float t;
+      if (!PairTime(s, i, j, dd, t)) continue;
+      if (s.CollTime[i] > t) {
+        s.CollTime[i] = t;
+        Partner[i] = static_cast<int16_t>(j);
+      }
+      if (s.CollTime[j] > t) {
+        s.CollTime[j] = t;
+        Partner[j] = static_cast<int16_t>(i);
+      }
+    }
+  }
 }
 
 // Scalar remainder of a row of the vectorised searches: pairs (i, j) for j = from..n, in

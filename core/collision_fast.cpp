@@ -62,8 +62,8 @@ constexpr int kListMinServed = 3;
 constexpr int kListPauseSteps = 50;
 
 // Partner of each molecule's earliest time in the current step; 0 while it has none.
-// Kept by the grid and the scalar search; the vectorised one finds the one partner it
-// needs afterwards.
+// Kept by the list, the grid and the scalar search; the vectorised one finds the one
+// partner it needs afterwards.
 Array1<int16_t, MaxMolecules> Partner;
 
 // The grid: molecules sorted by cell, with the coordinates copied in that order so that the

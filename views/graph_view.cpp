@@ -11,21 +11,12 @@
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
+#include "views/screen_coords.h"
 #include "views/speed_classes.h"
 
 // All coordinates here are relative to the graph viewport (9,29)-(411,431), set by the caller.
 
 namespace {
-
-// Trunc and Round of a graph coordinate, kept within the graphics library's 16-bit
-// coordinates so that samples a data file made extreme cannot overflow the conversion.
-int Clamp16(double v) {
-  if (!(v > -32768.0)) return -32768;  // also not-a-number
-  if (!(v < 32767.0)) return 32767;
-  return static_cast<int>(v);
-}
-int TruncCoord(double v) { return Clamp16(std::trunc(v)); }
-int RoundCoord(double v) { return Clamp16(std::round(v)); }  // halves away from zero
 
 // Slots of the time graphs that exist and may be plotted: none when the run has no length
 // (x positions divide by NumSteps), and never beyond the last history slot.

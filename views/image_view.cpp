@@ -12,6 +12,7 @@
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
+#include "views/screen_coords.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ constexpr double PaceSlack = 0.1;
 
 void PictureViewport() { setviewport(PictureLeft, PictureTop, PictureRight, PictureBottom, true); }
 void FullViewport() { setviewport(0, 0, 639, 479, false); }
-
-// Round, halves away from zero, kept within the graphics library's 16-bit coordinates so a
-// molecule far outside the room (after a density change) cannot overflow the conversion.
-int RoundCoord(double v) {
-  if (!(v > -32768.0)) return -32768;  // also not-a-number
-  if (!(v < 32767.0)) return 32767;
-  return static_cast<int>(std::lround(v));
-}
 
 // Viewport pixel of molecule i: y grows upwards in the room and downwards on the screen.
 int PixelX(int i) { return RoundCoord(SimState.X[i] / SimState.RoomSize * 400.0); }
@@ -121,15 +114,23 @@ void ImageViewStep() {
   // The counters do not change while the molecules move, so their texts are made once.
   const std::string stepText = IntText(s.StepNumber);
   const std::string collisionText = IntText(s.CollisionCount);
+  // Colour of the counters as they stand on the screen in this step; -1 before the first.
+  int countersColour = -1;
   for (int i = 1; i <= s.NumMolecules; ++i) {
     // Counters before every molecule, in the current colour: the panel stays current even
-    // when one step takes long.
-    FullViewport();
-    setfillstyle(SOLID_FILL, 0);
-    bar(590, 340, 638, 360);
-    outtextxy(592, 340, stepText);
-    outtextxy(592, 350, collisionText);
-    PictureViewport();
+    // when one step takes long. Within a step only the colour can change (after the first
+    // disc), and nothing else draws over the counters, so a redraw in the colour they
+    // already have would put back the very same pixels; it is left out, which keeps the
+    // animation about as fast as the calculation run.
+    if (getcolor() != countersColour) {
+      countersColour = getcolor();
+      FullViewport();
+      setfillstyle(SOLID_FILL, 0);
+      bar(590, 340, 638, 360);
+      outtextxy(592, 340, stepText);
+      outtextxy(592, 350, collisionText);
+      PictureViewport();
+    }
     // Each disc erases its own old picture, so the others stay visible while it moves.
     setcolor(0);
     setfillstyle(SOLID_FILL, 0);

@@ -78,7 +78,15 @@ inline void Span(int x1, int x2, int y, uint8_t c) {
   x1 = std::max(x1, g.clipLeft);
   x2 = std::min(x2, g.clipRight);
   if (x1 > x2) return;
-  std::memset(&g.pixels[y * kW + x1], c, static_cast<size_t>(x2 - x1 + 1));
+  uint8_t* row = &g.pixels[y * kW + x1];
+  const int n = x2 - x1 + 1;
+  // Small discs are spans of a few pixels, drawn a thousand times a step: a call of memset
+  // costs more than the pixels.
+  if (n <= 8) {
+    for (int k = 0; k < n; ++k) row[k] = c;
+  } else {
+    std::memset(row, c, static_cast<size_t>(n));
+  }
 }
 
 // Line in screen coordinates, end points inclusive. The pixels do not depend on the
@@ -320,6 +328,13 @@ void lineto(int x, int y) {
 void fillellipse(int x, int y, int xradius, int yradius) {
   xradius = std::abs(xradius);
   yradius = std::abs(yradius);
+  if (xradius == 0 && yradius == 0) {
+    // A single pixel: its own outline. The animation of a full room draws these by the
+    // thousand each step.
+    Plot(x + g.vpLeft, y + g.vpTop, Colour(g.color));
+    Drawn();
+    return;
+  }
   // Half width of each row; the outline is every filled pixel with a 4-neighbour outside.
   constexpr int kMaxRadius = kH + kW;
   if (yradius > kMaxRadius) yradius = kMaxRadius;

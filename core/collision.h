@@ -5,6 +5,14 @@
 /// collision due within 0.001 (if any) and leaves the step's flight time in MinCollTime.
 void CollisionStep();
 
+/// End of the collision search: MinCollTime := the earliest CollTime (never above
+/// StepTimeMax as a 32-bit float); returns the lowest molecule index that has it, or 0.
+int EarliestMolecule();
+
+/// Performs the collision of molecules I and J at their current positions (CollisionCount
+/// + 1, the impulse with the divisor Diameter squared) and sets MinCollTime to StepTimeMax.
+void CollidePair(int I, int J);
+
 /// Free flight of molecule i (1-based) for time t, then the periodic wrap.
 void AdvanceMolecule(int i, double t);
 

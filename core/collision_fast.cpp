@@ -538,36 +538,14 @@ void SearchList(SimStateRecord& s, int loose, double cut2, double dd) {
   }
 }
 
-// The end of CollisionStep, unchanged: the earliest molecule, and the collision if it is
-// due. J is Partner[I] when the search kept partners, otherwise found now.
+// The end of CollisionStep, shared with it: the earliest molecule, and the collision if it
+// is due. J is Partner[I] when the search kept partners, otherwise found now.
 void PerformDueCollision(SimStateRecord& s, double dd) {
-  const int n = s.NumMolecules;
-  const double d = s.Diameter;
-  s.MinCollTime = static_cast<float>(s.StepTimeMax);
-  int first = 0;
-  for (int k = 1; k <= n; ++k) {
-    if (s.CollTime[k] < s.MinCollTime) {  // strict: the lowest index wins a tie
-      s.MinCollTime = static_cast<float>(s.CollTime[k]);
-      first = k;
-    }
-  }
-  if (s.MinCollTime < 0.001 && first != 0) {
-    const int I = first;
+  const int I = EarliestMolecule();
+  if (s.MinCollTime < 0.001 && I != 0) {
     float unused;
     const int J = Partner[I] != 0 ? Partner[I] : FirstPartnerAt(s, I, s.CollTime[I], dd, unused);
-    s.CollisionCount = s.CollisionCount + 1;
-    const double dvx = s.Vx[I] - s.Vx[J];
-    const double dvy = s.Vy[I] - s.Vy[J];
-    const double dx = s.X[I] - s.X[J];
-    const double dy = s.Y[I] - s.Y[J];
-    const double b = dx * dvx + dy * dvy;
-    const float fx = static_cast<float>((-b / (d * d)) * dx);
-    const float fy = static_cast<float>((-b / (d * d)) * dy);
-    s.Vx[I] = s.Vx[I] + fx;
-    s.Vy[I] = s.Vy[I] + fy;
-    s.Vx[J] = s.Vx[J] - fx;
-    s.Vy[J] = s.Vy[J] - fy;
-    s.MinCollTime = static_cast<float>(s.StepTimeMax);
+    CollidePair(I, J);
   }
 }
 

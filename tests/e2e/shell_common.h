@@ -10,19 +10,15 @@
 
 namespace shell_test {
 
-/// The settings most tests start from: 100 molecules, density 0.5, diameter 0.1, 2000 steps.
-inline std::string DefaultConfig() { return harness::ConfigText(100, 0.5, 0.1, 2000); }
-
+using harness::DefaultConfig;
+using harness::TextCells;
 /// Script lines that close the author window and choose "Accidental", reaching the menu.
-inline const char* const kToMenu = "key Enter\nkey a\n";
+inline const std::string& kToMenu = harness::ToMenu;
 /// Script lines that leave the program from the menu.
-inline const char* const kQuit = "key x\nkey y\n";
-
+inline const std::string& kQuit = harness::Quit;
 /// Loads a shot and fails the test when it is missing.
 inline harness::Image Shot(const harness::Run& run, const std::string& name) {
-  harness::Image image = harness::LoadPng(run.Shot(name));
-  EXPECT_TRUE(image.Loaded()) << "shot " << name << " missing; stderr: " << run.err;
-  return image;
+  return harness::ExpectShot(run, name);
 }
 
 /// The 8x8 cell with top left (x, y) as a mask of pixels of colour c (one 0/1 per pixel).
@@ -31,16 +27,6 @@ inline std::vector<int> Cell(const harness::Image& image, int x, int y, int c) {
   for (int dy = 0; dy < 8; ++dy)
     for (int dx = 0; dx < 8; ++dx) mask.push_back(image.At(x + dx, y + dy) == c ? 1 : 0);
   return mask;
-}
-
-/// Length of the text at (x, y) in character cells: 1 + the last of the first maxCells cells
-/// that holds a pixel of colour c, 0 when none does (blanks inside the text are counted).
-inline int TextCells(const harness::Image& image, int x, int y, int c, int maxCells) {
-  int n = 0;
-  for (int i = 0; i < maxCells && x + 8 * i + 7 < image.width; ++i) {
-    if (image.Count(c, x + 8 * i, y, x + 8 * i + 7, y + 7) > 0) n = i + 1;
-  }
-  return n;
 }
 
 /// True when both images agree on every pixel of the inclusive rectangle.

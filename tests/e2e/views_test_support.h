@@ -24,7 +24,7 @@ inline std::string Start(char placement = 'e') {
   return std::string("key Enter\nkey ") + placement + "\n";
 }
 /// Leaves the program through the exit confirmation.
-inline const char* Quit() { return "key x\nkey y\n"; }
+inline const std::string& Quit() { return harness::Quit; }
 
 /// The text-screen lines of a run, without line-end characters.
 inline std::vector<std::string> Lines(const std::string& out) {

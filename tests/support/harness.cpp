@@ -136,4 +136,19 @@ Image LoadPng(const std::string& path) {
   return image;
 }
 
+Image ExpectShot(const Run& run, const std::string& name) {
+  Image image = LoadPng(run.Shot(name));
+  EXPECT_TRUE(image.Loaded()) << "shot " << name << " missing; stderr: " << run.err;
+  return image;
+}
+
+int TextCells(const Image& image, int x, int y, int c, int maxCells) {
+  if (!image.Loaded()) return -1;
+  int n = 0;
+  for (int i = 0; i < maxCells && x + 8 * i + 7 < image.width; ++i) {
+    if (image.Count(c, x + 8 * i, y, x + 8 * i + 7, y + 7) > 0) n = i + 1;
+  }
+  return n;
+}
+
 }  // namespace harness

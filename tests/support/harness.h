@@ -47,4 +47,19 @@ struct Image {
 /// Loads an indexed PNG written by the harness (pixel values are colour numbers).
 Image LoadPng(const std::string& path);
 
+/// Script lines that close the author window and choose "Accidental", reaching the menu.
+inline const std::string ToMenu = "key Enter\nkey a\n";
+/// Script lines that leave the program from the menu through the exit confirmation.
+inline const std::string Quit = "key x\nkey y\n";
+/// The settings most tests start from: 100 molecules, density 0.5, diameter 0.1, 2000 steps,
+/// in the program's own format.
+inline std::string DefaultConfig() {
+  return "100\r\n 5.00000000000000E-0001\r\n 1.00000000000000E-0001\r\n2000\r\n";
+}
+/// Loads shot NAME of the run and fails the test when it is missing.
+Image ExpectShot(const Run& run, const std::string& name);
+/// Length of the text at (x, y) in character cells: 1 + the last of the first maxCells cells
+/// that holds a pixel of colour c, 0 when none does (blanks inside the text are counted).
+int TextCells(const Image& image, int x, int y, int c, int maxCells = 30);
+
 }  // namespace harness

@@ -135,10 +135,8 @@ TEST(Export, PicturesEqualThePictureAreaOfTheProgramsGraphs) {
   ASSERT_EQ(RunExport(dir, "t.mol").exitCode, 0);
 
   const std::string script =
-      "key Enter\nkey a\n"
-      "key l\ntype t\nkey Enter\ntype y\nkey Enter\nkey Enter\n"
-      "key m\nidle 3\nshot lm\nkey w\nidle 3\nshot wk\nkey v\nidle 3\nshot v\n"
-      "key x\nkey y\n";
+      harness::ToMenu + "key l\ntype t\nkey Enter\ntype y\nkey Enter\nkey Enter\n" +
+      "key m\nidle 3\nshot lm\nkey w\nidle 3\nshot wk\nkey v\nidle 3\nshot v\n" + harness::Quit;
   const harness::Run run = harness::RunIn(dir, script, harness::ConfigText(3, 0.03, 0.1, 1000));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   for (const char* name : {"lm", "wk", "v"}) {

@@ -44,6 +44,17 @@ class Backend {
   virtual void Sleep(double seconds) = 0;
 };
 
+/// Set by every drawing call into the framebuffer; the window backend takes it when the
+/// program polls or waits. A plain flag rather than a call: the animation draws thousands of
+/// small discs a step.
+inline bool FramebufferDrawn = true;
+/// Takes FramebufferDrawn: true when something was drawn since the last take.
+inline bool TakeFramebufferDrawn() {
+  const bool drawn = FramebufferDrawn;
+  FramebufferDrawn = false;
+  return drawn;
+}
+
 /// The chosen backend (the in-memory one with an empty script when none was chosen).
 Backend& CurrentBackend();
 /// Installs a backend; the layer owns it.

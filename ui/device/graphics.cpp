@@ -61,7 +61,7 @@ void UpdateClip() {
   }
 }
 
-void Drawn() { device::detail::CurrentBackend().Drawn(); }
+void Drawn() { device::detail::FramebufferDrawn = true; }
 
 uint8_t Colour(int c) { return static_cast<uint8_t>(c & 15); }
 

@@ -198,6 +198,7 @@ class SdlBackend final : public Backend {
   // One poll of the program.
   void Service() {
     if (!Ensure()) return;
+    if (TakeFramebufferDrawn()) MarkDrawn();
     const double now = ClockSeconds();
     if (drawnSincePoll_) {
       drawnSincePoll_ = false;
@@ -339,6 +340,7 @@ class SdlBackend final : public Backend {
   bool NeedsPresent() const { return dirty_ || (cursorMoved_ && (CursorVisible() || shownCursor_)); }
 
   void MaybePresent(double now) {
+    if (TakeFramebufferDrawn()) dirty_ = true;
     if (titleRestoreAt_ > 0 && now >= titleRestoreAt_) {
       SDL_SetWindowTitle(window_, kTitle);
       titleRestoreAt_ = 0;

@@ -160,10 +160,17 @@ void MouseSetRange(int xmin, int ymin, int xmax, int ymax) {
   Layer& l = L();
   if (xmin > xmax) std::swap(xmin, xmax);
   if (ymin > ymax) std::swap(ymin, ymax);
-  l.rangeX1 = std::clamp(xmin, 0, device::ScreenWidth - 1);
-  l.rangeX2 = std::clamp(xmax, 0, device::ScreenWidth - 1);
-  l.rangeY1 = std::clamp(ymin, 0, device::ScreenHeight - 1);
-  l.rangeY2 = std::clamp(ymax, 0, device::ScreenHeight - 1);
+  xmin = std::clamp(xmin, 0, device::ScreenWidth - 1);
+  xmax = std::clamp(xmax, 0, device::ScreenWidth - 1);
+  ymin = std::clamp(ymin, 0, device::ScreenHeight - 1);
+  ymax = std::clamp(ymax, 0, device::ScreenHeight - 1);
+  // The main loop sets the same range at every pass; only a new range can move the pointer,
+  // and telling the backend otherwise would keep an idle program from resting.
+  if (xmin == l.rangeX1 && xmax == l.rangeX2 && ymin == l.rangeY1 && ymax == l.rangeY2) return;
+  l.rangeX1 = xmin;
+  l.rangeX2 = xmax;
+  l.rangeY1 = ymin;
+  l.rangeY2 = ymax;
   device::detail::CurrentBackend().RangeChanged();
 }
 

@@ -43,6 +43,8 @@ void CalcRun() {
   for (;;) {
     // The shared step: collision, count, flight of every molecule, clamp, history sample.
     const int slot = SimulationStep();
+    // Past the last history slot a run writes nothing, yet it is busy, not waiting.
+    device::Working();
     if (slot != 0) WriteLine(StatusLine(slot));
 
     // Esc is looked at after the step's report, so a line due at this step is never lost.

@@ -193,6 +193,7 @@ namespace device {
 void SetQuitHandler(void (*handler)()) { L().quitHandler = handler; }
 
 bool Paced() { return detail::CurrentBackend().Paced(); }
+void Working() { detail::ProgramWorking = true; }
 
 double ClockSeconds() {
   using Clock = std::chrono::steady_clock;

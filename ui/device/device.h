@@ -112,6 +112,10 @@ void UseHeadlessBackend(const std::string& scriptText, const std::string& shotsD
 /// Called when the user closes the window; it is expected not to return.
 void SetQuitHandler(void (*handler)());
 
+/// Tells the layer that the program computes between its polls (a run step), so polling
+/// again and again with nothing drawn is not idle waiting and must not be slowed down.
+void Working();
+
 /// True when the backend shows the picture to a person, so animations should be paced.
 bool Paced();
 /// Monotonic clock [seconds].

@@ -55,6 +55,15 @@ inline bool TakeFramebufferDrawn() {
   return drawn;
 }
 
+/// Set by device::Working; the window backend takes it when the program polls.
+inline bool ProgramWorking = false;
+/// Takes ProgramWorking: true when the program said it was computing since the last take.
+inline bool TakeProgramWorking() {
+  const bool working = ProgramWorking;
+  ProgramWorking = false;
+  return working;
+}
+
 /// The chosen backend (the in-memory one with an empty script when none was chosen).
 Backend& CurrentBackend();
 /// Installs a backend; the layer owns it.

@@ -204,6 +204,8 @@ class SdlBackend final : public Backend {
       drawnSincePoll_ = false;
       lastDrawn_ = now;
       cleanPolls_ = 0;
+    } else if (TakeProgramWorking()) {
+      cleanPolls_ = 0;  // a run between polls is work even when it draws nothing
     } else if (now - lastPoll_ < kBusyGap) {
       ++cleanPolls_;
     } else {

@@ -1,7 +1,7 @@
 // The program's graphics, keyboard, text screen and mouse layer.
 //
 // The program draws into a 640x480 framebuffer of palette indices (0..15, the standard
-// EGA/VGA colours) through the classic BGI-style calls below. Only a backend turns that
+// EGA/VGA colours) through the drawing calls below. Only a backend turns that
 // buffer into pixels: the SDL window (ui/device/sdl_backend.cpp) or the in-memory screen of
 // the test harness (ui/device/headless_backend.cpp). Nothing outside this folder includes SDL.
 #pragma once

@@ -325,16 +325,11 @@ void lineto(int x, int y) {
   g.curY = y;
 }
 
-void fillellipse(int x, int y, int xradius, int yradius) {
-  xradius = std::abs(xradius);
-  yradius = std::abs(yradius);
-  if (xradius == 0 && yradius == 0) {
-    // A single pixel: its own outline. The animation of a full room draws these by the
-    // thousand each step.
-    Plot(x + g.vpLeft, y + g.vpTop, Colour(g.color));
-    Drawn();
-    return;
-  }
+namespace {
+
+// A filled ellipse of radii that are not both 0, in viewport coordinates. Kept apart from
+// fillellipse so that the one-pixel discs do not pay for its row table on the stack.
+[[gnu::noinline]] void FilledEllipse(int x, int y, int xradius, int yradius) {
   // Half width of each row; the outline is every filled pixel with a 4-neighbour outside.
   constexpr int kMaxRadius = kH + kW;
   if (yradius > kMaxRadius) yradius = kMaxRadius;
@@ -364,6 +359,20 @@ void fillellipse(int x, int y, int xradius, int yradius) {
     } else {
       Span(cx - half, cx + half, cy + dy, edge);
     }
+  }
+}
+
+}  // namespace
+
+void fillellipse(int x, int y, int xradius, int yradius) {
+  xradius = std::abs(xradius);
+  yradius = std::abs(yradius);
+  if (xradius == 0 && yradius == 0) {
+    // A single pixel: its own outline. The animation of a full room draws these by the
+    // thousand each step.
+    Plot(x + g.vpLeft, y + g.vpTop, Colour(g.color));
+  } else {
+    FilledEllipse(x, y, xradius, yradius);
   }
   Drawn();
 }

@@ -52,8 +52,9 @@ void BM_ImageViewStep(benchmark::State& state) {
   }
   setviewport(9, 29, 411, 431, true);
   clearviewport();
+  DiscPositions drawn;
   for (auto _ : state) {
-    ImageViewStep();
+    ImageViewStep(drawn);
     benchmark::DoNotOptimize(FinishStep());
     KeepCounting();
   }

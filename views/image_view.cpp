@@ -107,10 +107,16 @@ void Pace(double& due) {
 
 }  // namespace
 
-void ImageViewStep() {
+void ImageViewStep(DiscPositions& drawn) {
   SimStateRecord& s = SimState;
   const int r = RoundCoord(s.Diameter / s.RoomSize * 200.0);
   BeginStep();
+  // Where the discs stand: computed again only when the scale changed since they were
+  // drawn (a density change), since the same coordinates at the same scale give the same
+  // pixels.
+  const bool known = drawn.Scale == s.RoomSize && drawn.Count == s.NumMolecules;
+  drawn.Scale = s.RoomSize;
+  drawn.Count = s.NumMolecules;
   // The counters do not change while the molecules move, so their texts are made once.
   const std::string stepText = IntText(s.StepNumber);
   const std::string collisionText = IntText(s.CollisionCount);
@@ -134,11 +140,17 @@ void ImageViewStep() {
     // Each disc erases its own old picture, so the others stay visible while it moves.
     setcolor(0);
     setfillstyle(SOLID_FILL, 0);
-    fillellipse(PixelX(i), PixelY(i), r, r);
+    if (!known) {
+      drawn.X[i] = PixelX(i);
+      drawn.Y[i] = PixelY(i);
+    }
+    fillellipse(drawn.X[i], drawn.Y[i], r, r);
     setcolor(11);
     AdvanceMolecule(i, s.MinCollTime);
     setfillstyle(SOLID_FILL, 11);
-    fillellipse(PixelX(i), PixelY(i), r, r);
+    drawn.X[i] = PixelX(i);
+    drawn.Y[i] = PixelY(i);
+    fillellipse(drawn.X[i], drawn.Y[i], r, r);
   }
 }
 
@@ -146,12 +158,13 @@ void ImageView() {
   SimStateRecord& s = SimState;
   DrawControlPanel();
 
+  DiscPositions drawn;
   const bool paced = device::Paced();
   double due = paced ? device::ClockSeconds() : 0.0;
   for (bool first = true;; first = false) {
     if (paced && !first) Pace(due);
 
-    ImageViewStep();
+    ImageViewStep(drawn);
     ReadMouseState();
     ReadWaitingKey();
     FinishStep();  // clamp to NumSteps and the history sample of a hundredth step

@@ -1,7 +1,7 @@
 # Sourced by scripts/test and scripts/run: makes sure the Debian packages the build needs are
 # there. As root it installs what is missing; otherwise it prints the install line and stops.
 HS_PACKAGES="cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-libbenchmark-dev hershey-fonts-data console-setup-linux gzip clang"
+libbenchmark-dev hershey-fonts-data console-setup-linux gzip clang libclang-rt-14-dev"
 
 hs_ensure_packages() {
   local missing=()

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/scenario.h"
 #include "core/sim_state.h"
@@ -126,9 +125,7 @@ bool SettingsPassRules() {
 
 void ConstantsDialog() {
   MouseHide();
-  const unsigned bytes = imagesize(185, 150, 405, 350);
-  void* saved = TakeSaveBlock(bytes, "ConstantsDialog");
-  getimage(185, 150, 405, 350, saved);
+  void* saved = SaveScreenArea(185, 150, 405, 350, "ConstantsDialog");
 
   setfillstyle(SOLID_FILL, 8);
   bar(185, 150, 405, 350);
@@ -167,8 +164,7 @@ void ConstantsDialog() {
   DrawButton(11, 1);
   WaitForRelease();
   MouseHide();
-  putimage(185, 150, saved, COPY_PUT);
-  std::free(saved);
+  RestoreScreenArea(185, 150, saved);
   MouseShow();
   MouseSetRange(416, 26, 639, 240);
 }

@@ -1,6 +1,5 @@
 #include "io/save_load.h"
 
-#include <cstdlib>
 
 #include "io/data_file.h"
 #include "ui/device/device.h"
@@ -36,8 +35,7 @@ std::string DataFileName(const std::string& typed) {
 void SaveLoadData(const std::string& mode) {
   const bool save = mode == "save";
   MouseHide();
-  SavedImage = TakeSaveBlock(imagesize(200, 150, 400, 350), "SaveLoadData");
-  getimage(200, 150, 400, 350, SavedImage);
+  SavedImage = SaveScreenArea(200, 150, 400, 350, "SaveLoadData");
 
   setfillstyle(SOLID_FILL, 8);
   bar(200, 150, 400, 350);
@@ -102,9 +100,7 @@ void SaveLoadData(const std::string& mode) {
   } while (MouseState.MouseButtons == 1);
 
   MouseHide();
-  putimage(200, 150, SavedImage, COPY_PUT);
-  std::free(SavedImage);
-  SavedImage = nullptr;
+  RestoreScreenArea(200, 150, SavedImage);
   MouseShow();
   MouseSetRange(416, 26, 639, 240);
 }

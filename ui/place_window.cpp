@@ -1,6 +1,5 @@
 #include "ui/place_window.h"
 
-#include <cstdlib>
 
 #include "core/placement.h"
 #include "ui/device/device.h"
@@ -28,8 +27,7 @@ bool OnEdgeLine() {
 void AskForMode(bool noRoom) {
   MouseHide();
   setcolor(3);
-  SavedImage = TakeSaveBlock(imagesize(150, 150, 350, 300), "PlaceMolecules");
-  getimage(150, 150, 350, 300, SavedImage);
+  SavedImage = SaveScreenArea(150, 150, 350, 300, "PlaceMolecules");
   setfillstyle(SOLID_FILL, 8);
   bar(150, 150, 350, 300);
   rectangle(150, 150, 350, 300);
@@ -52,16 +50,12 @@ void AskForMode(bool noRoom) {
   }
 
   MouseHide();
-  putimage(150, 150, SavedImage, COPY_PUT);
-  std::free(SavedImage);
-  SavedImage = nullptr;
+  RestoreScreenArea(150, 150, SavedImage);
 }
 
 /// Puts back what the please-wait notice covered.
 void ClosePleaseWait() {
-  putimage(200, 200, SavedImage, COPY_PUT);
-  std::free(SavedImage);
-  SavedImage = nullptr;
+  RestoreScreenArea(200, 200, SavedImage);
 }
 
 }  // namespace

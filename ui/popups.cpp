@@ -1,6 +1,5 @@
 #include "ui/popups.h"
 
-#include <cstdlib>
 
 #include "ui/device/device.h"
 #include "ui/screen.h"
@@ -20,9 +19,7 @@ struct PopupFrame {
 void* SaveUnder(const PopupFrame& f, const char* location) {
   MouseHide();
   setcolor(f.Color);
-  void* block = TakeSaveBlock(imagesize(f.X1, f.Y1, f.X2, f.Y2), location);
-  getimage(f.X1, f.Y1, f.X2, f.Y2, block);
-  return block;
+  return SaveScreenArea(f.X1, f.Y1, f.X2, f.Y2, location);
 }
 
 /// Shows O.K., waits for a left click on it or Enter, then puts back what was covered.
@@ -36,8 +33,7 @@ void WaitForOkAndRestore(const PopupFrame& f, void* block) {
   }
   LastKey = ' ';
   MouseHide();
-  putimage(f.X1, f.Y1, block, COPY_PUT);
-  std::free(block);
+  RestoreScreenArea(f.X1, f.Y1, block);
   MouseShow();
 }
 
@@ -104,8 +100,7 @@ void PleaseWait() {
   // The caller has hidden the cursor; the block stays in SavedImage until the caller
   // puts it back at (200, 200).
   setcolor(2);
-  SavedImage = TakeSaveBlock(imagesize(200, 200, 350, 280), "PleaseWait");
-  getimage(200, 200, 350, 280, SavedImage);
+  SavedImage = SaveScreenArea(200, 200, 350, 280, "PleaseWait");
   setfillstyle(SOLID_FILL, 8);
   bar(200, 200, 350, 280);
   rectangle(200, 200, 350, 280);

@@ -50,5 +50,9 @@ inline bool LeftClickIn(int x1, int y1, int x2, int y2) {
 /// screen, exit code NNN.
 [[noreturn]] void RuntimeError(int code, const std::string& location);
 
-/// Takes a heap block for a save area; ends the program with run-time error 203 if none.
-void* TakeSaveBlock(unsigned bytes, const std::string& location);
+/// Saves the screen rectangle (viewport coordinates) in a heap block taken for it and
+/// returns the block; ends the program with run-time error 203 when none can be had.
+void* SaveScreenArea(int x1, int y1, int x2, int y2, const std::string& location);
+/// Puts a saved area back with its top left at (x, y), gives the block back and clears
+/// the pointer.
+void RestoreScreenArea(int x, int y, void*& block);

@@ -6,6 +6,7 @@
 
 #include "core/collision.h"
 #include "core/measurements.h"
+#include "core/scenario.h"
 #include "core/sim_state.h"
 #include "core/step.h"
 #include "ui/device/device.h"
@@ -203,7 +204,7 @@ void ImageView() {
     ShowPressure();  // with the new density but the old room side after a change
     if (s.StepNumber >= 1) SamplePressureCurve();
     // Positions are not rescaled: the wrap brings molecules left outside back in.
-    s.RoomSize = std::sqrt(s.NumMolecules / s.RoomDensity);
+    DeriveRoomSize();
 
     if (LeftClickIn(434, 104, 495, 115) || LastKey == 's') break;
     if (s.StepNumber == s.NumSteps) break;

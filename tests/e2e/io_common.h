@@ -12,10 +12,6 @@ namespace io_test {
 
 using harness::DefaultConfig;
 using harness::TextCells;
-/// Closes the author window and chooses "Accidental": the menu.
-inline const std::string& kToMenu = harness::ToMenu;
-/// Leaves the program from the menu.
-inline const std::string& kQuit = harness::Quit;
 /// Opens the constants dialog, saves the current settings into tirvak.cfg and closes it:
 /// the file then shows the settings the program holds.
 inline const std::string kProbeSettings = "key c\nkey s\nkey Enter\n";

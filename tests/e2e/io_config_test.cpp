@@ -29,7 +29,7 @@ TEST(IoConfigRead, ValuesAsTheReadingRulesGiveThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const harness::Run run = harness::RunScript(
-        io_test::kToMenu + io_test::kProbeSettings + io_test::kQuit, c.config);
+        harness::ToMenu + io_test::kProbeSettings + harness::Quit, c.config);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(CrLfLines(harness::ReadFile(run.dir + "/tirvak.cfg")), c.settings);
   }

@@ -41,11 +41,11 @@ TEST(IoConstantsDialog, ChangeRulesAtTheirEdges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.count) + " molecules, density " + c.density + ", " + c.steps +
                  " steps");
-    std::string script = io_test::kToMenu + "key c\nkey c\n" + Attempt(c.count, c.density, c.steps) +
+    std::string script = harness::ToMenu + "key c\nkey c\n" + Attempt(c.count, c.density, c.steps) +
                          "idle 3\nshot attempt\n";
     // A refused attempt asks again; a second, good one lets the dialog go on.
     if (!c.pass) script += Attempt("50", "0.25", "500");
-    script += "key a\nkey s\nkey Enter\n" + io_test::kQuit;
+    script += "key a\nkey s\nkey Enter\n" + harness::Quit;
     const harness::Run run = harness::RunScript(script, kConfig);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const harness::Image shot = io_test::Shot(run, "attempt");
@@ -60,15 +60,15 @@ TEST(IoConstantsDialog, ChangeRulesAtTheirEdges) {
 
 TEST(IoConstantsDialog, SaveWritesTheCurrentValuesWithOrWithoutChange) {
   const harness::Run unchanged =
-      harness::RunScript(io_test::kToMenu + io_test::kProbeSettings + io_test::kQuit, kConfig);
+      harness::RunScript(harness::ToMenu + io_test::kProbeSettings + harness::Quit, kConfig);
   ASSERT_EQ(unchanged.exitCode, 0) << unchanged.out << unchanged.err;
   EXPECT_EQ(harness::ReadFile(unchanged.dir + "/tirvak.cfg"),
             "100\r\n 5.00000000000000E-0001\r\n 2.00000000000000E-0001\r\n2000\r\n");
 
   // Change alone never writes the file; Save afterwards writes diameter 0.1.
   const harness::Run changed = harness::RunScript(
-      io_test::kToMenu + "key c\nkey c\n" + Attempt("120", "0.3", "700") +
-          "key a\nkey Enter\nidle 3\nshot closed\n" + io_test::kProbeSettings + io_test::kQuit,
+      harness::ToMenu + "key c\nkey c\n" + Attempt("120", "0.3", "700") +
+          "key a\nkey Enter\nidle 3\nshot closed\n" + io_test::kProbeSettings + harness::Quit,
       kConfig);
   ASSERT_EQ(changed.exitCode, 0) << changed.out << changed.err;
   EXPECT_EQ(harness::ReadFile(changed.dir + "/tirvak.cfg"),
@@ -77,8 +77,8 @@ TEST(IoConstantsDialog, SaveWritesTheCurrentValuesWithOrWithoutChange) {
 
 TEST(IoConstantsDialog, CapitalLettersDoNothing) {
   const harness::Run run = harness::RunScript(
-      io_test::kToMenu + "key c\nidle 3\nshot open\nkey C\nkey S\nidle 3\nshot after\nkey Enter\n" +
-          io_test::kQuit,
+      harness::ToMenu + "key c\nidle 3\nshot open\nkey C\nkey S\nidle 3\nshot after\nkey Enter\n" +
+          harness::Quit,
       kConfig);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;  // Enter closed the dialog, x y ended
   EXPECT_EQ(harness::ReadFile(run.dir + "/tirvak.cfg"), kConfig);
@@ -93,7 +93,7 @@ TEST(IoConstantsDialog, FailedSaveShowsAMessageAndKeepsTheFile) {
   // The temporary file beside tirvak.cfg cannot be created: a folder has its name.
   std::filesystem::create_directory(dir + "/tirvak.cfg.tmp");
   const harness::Run run = harness::RunIn(
-      dir, io_test::kToMenu + "key c\nkey s\nidle 5\nshot failed\nkey Enter\n" + io_test::kQuit,
+      dir, harness::ToMenu + "key c\nkey s\nidle 5\nshot failed\nkey Enter\n" + harness::Quit,
       kConfig);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(harness::ReadFile(dir + "/tirvak.cfg"), kConfig);

@@ -42,7 +42,7 @@ std::string Damaged(size_t line, const std::string& value) {
   return Join(lines);
 }
 
-const std::string kMenu = io_test::kToMenu;
+const std::string kMenu = harness::ToMenu;
 
 TEST(IoDataFile, LoadThenSaveGivesTheSameFileAndKeepsTheDensity) {
   const std::string dir = harness::FreshDir();
@@ -50,7 +50,7 @@ TEST(IoDataFile, LoadThenSaveGivesTheSameFileAndKeepsTheDensity) {
   const harness::Run run = harness::RunIn(
       dir,
       kMenu + DataCommand('l', "in", "y", "loaded") + DataCommand('s', "out", "y") +
-          io_test::kProbeSettings + io_test::kQuit,
+          io_test::kProbeSettings + harness::Quit,
       io_test::DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(harness::ReadFile(dir + "/out.mol"), Join(CanonicalLines()));
@@ -70,7 +70,7 @@ TEST(IoDataFile, SaveThenLoadRestoresTheState) {
           "key c\nkey c\ntype 50\nkey Enter\ntype 0.25\nkey Enter\ntype 500\nkey Enter\nkey a\n"
           "key Enter\n" +
           DataCommand('l', "run1.mol", "y") + DataCommand('s', "copy", "y") +
-          io_test::kProbeSettings + io_test::kQuit,
+          io_test::kProbeSettings + harness::Quit,
       io_test::DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const std::string saved = harness::ReadFile(run.dir + "/run1.mol");
@@ -94,7 +94,7 @@ TEST(IoDataFile, AnswerNAndMissingFileChangeNothing) {
           "key s\ntype zz\nkey Enter\ntype Y\nkey Enter\ntype n\nkey Enter\nidle 3\nshot no\n"
           "key Enter\n" +
           DataCommand('l', "in", "n") + DataCommand('l', "nofile", "y", "missing") +
-          io_test::kProbeSettings + io_test::kQuit,
+          io_test::kProbeSettings + harness::Quit,
       io_test::DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_FALSE(fs::exists(dir + "/zz.mol"));
@@ -126,7 +126,7 @@ TEST(IoDataFile, RefusedLoadsKeepTheState) {
     const harness::Run run = harness::RunIn(
         dir,
         kMenu + DataCommand('s', "before", "y") + DataCommand('l', "bad", "y", "refused") +
-            DataCommand('s', "after", "y") + io_test::kProbeSettings + io_test::kQuit,
+            DataCommand('s', "after", "y") + io_test::kProbeSettings + harness::Quit,
         io_test::DefaultConfig());
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(io_test::TextCells(io_test::Shot(run, "refused"), 220, 280, 4), 15)
@@ -149,7 +149,7 @@ TEST(IoDataFile, FailedSavesKeepTheOldFilesAndTheProgramGoesOn) {
       dir,
       kMenu + DataCommand('s', "folder", "y", "folder") + DataCommand('s', "nodir/a", "y", "nodir") +
           DataCommand('s', "old", "y", "old") + DataCommand('l', "folder", "y", "loadfolder") +
-          DataCommand('s', "over", "y") + io_test::kProbeSettings + io_test::kQuit,
+          DataCommand('s', "over", "y") + io_test::kProbeSettings + harness::Quit,
       io_test::DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   for (const char* shot : {"folder", "nodir", "old"}) {

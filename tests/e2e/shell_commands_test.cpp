@@ -39,7 +39,7 @@ TEST(ShellPlacement, ChoiceByLowerCaseKeyOrLeftClickOnly) {
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string script = std::string("key Enter\nidle 5\nshot open\n") + c.input +
-                               "idle 5\nshot after\n" + (c.chooses ? "" : "key a\n") + kQuit;
+                               "idle 5\nshot after\n" + (c.chooses ? "" : "key a\n") + harness::Quit;
     const harness::Run run = harness::RunScript(script, DefaultConfig());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const harness::Image open = Shot(run, "open");
@@ -70,7 +70,7 @@ TEST(ShellPlacement, NoRoomIsToldAndTheChoiceAskedAgain) {
   // need a perfect row: the random filling finds no room. Scattered, they fit easily.
   const std::string script =
       "key Enter\nkey e\nidle 5\nshot again\nkey A\nidle 5\nshot again2\n"
-      "key a\nidle 5\nshot placed\n" + std::string(kQuit);
+      "key a\nidle 5\nshot placed\n" + std::string(harness::Quit);
   const harness::Run run = harness::RunScript(script, harness::ConfigText(399, 1.0, 0.1, 100));
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const harness::Image again = Shot(run, "again");
@@ -107,10 +107,10 @@ TEST(ShellExit, ConfirmationAnswersYesAndNoOnly) {
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string script =
-        std::string(kToMenu) + "idle 5\nshot menu\nkey x\nidle 5\nshot prompt\n" +
+        std::string(harness::ToMenu) + "idle 5\nshot menu\nkey x\nidle 5\nshot prompt\n" +
         "key q\nkey Y\nkey N\nclick 500 413\nmove 615 413\nbuttons 3\nidle 5\nbuttons 0\n"
         "idle 5\nshot ignored\n" +
-        c.answer + "idle 5\nshot after\n" + kQuit;
+        c.answer + "idle 5\nshot after\n" + harness::Quit;
     const harness::Run run = harness::RunScript(script, DefaultConfig());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Thank You for using\nMolecular dynamics v1.1\n\nthe Hard spheres team\n"),
@@ -167,7 +167,7 @@ TEST(ShellGraphs, AllFourLmTriggersShowTheSameGraph) {
   for (const GraphCase& c : cases) {
     SCOPED_TRACE(c.name);
     const harness::Run run = harness::RunScript(
-        std::string(kToMenu) + c.input + "idle 5\nshot graph\n" + kQuit, DefaultConfig());
+        std::string(harness::ToMenu) + c.input + "idle 5\nshot graph\n" + harness::Quit, DefaultConfig());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const harness::Image im = Shot(run, "graph");
     if (!im.Loaded()) continue;
@@ -183,10 +183,10 @@ TEST(ShellGraphs, AllFourLmTriggersShowTheSameGraph) {
 
 TEST(ShellGraphs, XRatioStaysWithin10And210AndNeedsTheVelocityGraph) {
   const std::string script =
-      std::string(kToMenu) + "idle 5\nshot menu\nkey +\nkey -\nidle 5\nshot nograph\n" +
+      std::string(harness::ToMenu) + "idle 5\nshot menu\nkey +\nkey -\nidle 5\nshot nograph\n" +
       "key v\nkey -\nidle 5\nshot minus\n" + Repeat("key +\n", 25) + "idle 5\nshot plus\n" +
       Repeat("key -\n", 25) + "idle 5\nshot back\n" +
-      "key w\nidle 5\nshot wk\nkey +\nkey -\nidle 5\nshot wkplus\n" + kQuit;
+      "key w\nidle 5\nshot wk\nkey +\nkey -\nidle 5\nshot wkplus\n" + harness::Quit;
   const harness::Run run = harness::RunScript(script, DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const harness::Image menu = Shot(run, "menu");
@@ -216,10 +216,10 @@ TEST(ShellGraphs, XRatioStaysWithin10And210AndNeedsTheVelocityGraph) {
 }
 
 TEST(ShellRun, AfterCalcTheScreenIsNewAndTheEndingKeyIsACommand) {
-  const std::string script = std::string(kToMenu) +
+  const std::string script = std::string(harness::ToMenu) +
                              "idle 5\nshot before\nkey a\nuntil-text Press key\nkey h\n"
                              "idle 5\nshot help\nkey Enter\nidle 5\nshot menu\n" +
-                             kQuit;
+                             harness::Quit;
   const harness::Run run = harness::RunScript(script, harness::ConfigText(100, 0.5, 0.1, 100));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const harness::Image before = Shot(run, "before");

@@ -12,10 +12,6 @@ namespace shell_test {
 
 using harness::DefaultConfig;
 using harness::TextCells;
-/// Script lines that close the author window and choose "Accidental", reaching the menu.
-inline const std::string& kToMenu = harness::ToMenu;
-/// Script lines that leave the program from the menu.
-inline const std::string& kQuit = harness::Quit;
 /// Loads a shot and fails the test when it is missing.
 inline harness::Image Shot(const harness::Run& run, const std::string& name) {
   return harness::ExpectShot(run, name);

@@ -17,7 +17,7 @@ constexpr int kSettingsY[6] = {300, 310, 320, 330, 340, 350};
 TEST(ShellScreen, StartUpScreenBeforeTheConfigurationIsRead) {
   // The first poll is the author window's wait: the shot shows it over the main screen.
   const harness::Run run = harness::RunScript(
-      std::string("shot start\n") + kToMenu + "idle 5\nshot menu\n" + kQuit, DefaultConfig());
+      std::string("shot start\n") + harness::ToMenu + "idle 5\nshot menu\n" + harness::Quit, DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const harness::Image im = Shot(run, "start");
   ASSERT_TRUE(im.Loaded());
@@ -127,7 +127,7 @@ TEST(ShellScreen, AuthorWindowClosesOnEnterOrLeftClickOnOkOnly) {
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string script = std::string(c.input) + "idle 5\nshot after\n" +
-                               (c.closes ? "" : "key Enter\n") + "key a\n" + kQuit;
+                               (c.closes ? "" : "key Enter\n") + "key a\n" + harness::Quit;
     const harness::Run run = harness::RunScript(script, DefaultConfig());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const harness::Image im = Shot(run, "after");
@@ -139,12 +139,12 @@ TEST(ShellScreen, AuthorWindowClosesOnEnterOrLeftClickOnOkOnly) {
 }
 
 TEST(ShellScreen, HelpWindowOpensOnHAndRestoresTheScreen) {
-  const std::string script = std::string(kToMenu) +
+  const std::string script = std::string(harness::ToMenu) +
                              "idle 5\nshot menu\nkey H\nidle 5\nshot capital\n"
                              "key h\nidle 5\nshot help\nkey q\nclick 100 100\nidle 5\nshot still\n"
                              "key Enter\nidle 5\nshot closed\n"
                              "click 520 224\nidle 5\nshot byclick\nclick 350 308\nidle 5\nshot closed2\n" +
-                             kQuit;
+                             harness::Quit;
   const harness::Run run = harness::RunScript(script, DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const harness::Image menu = Shot(run, "menu");
@@ -179,10 +179,10 @@ TEST(ShellScreen, HelpWindowOpensOnHAndRestoresTheScreen) {
 }
 
 TEST(ShellScreen, ButtonIsDrawnPressedWhileHeldAndActsOnRelease) {
-  const std::string script = std::string(kToMenu) +
+  const std::string script = std::string(harness::ToMenu) +
                              "move 520 224\ndown\nidle 5\nshot held\nmove 100 100\nidle 5\n"
                              "shot moved\nup\nidle 5\nshot released\nkey Enter\n" +
-                             kQuit;
+                             harness::Quit;
   const harness::Run run = harness::RunScript(script, DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const harness::Image held = Shot(run, "held");

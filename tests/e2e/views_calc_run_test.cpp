@@ -15,7 +15,7 @@ using harness::LoadPng;
 using harness::RunScript;
 using views_test::Lines;
 using views_test::ParseStatus;
-using views_test::Quit;
+using harness::Quit;
 using views_test::Start;
 using views_test::StatusLines;
 
@@ -61,7 +61,7 @@ TEST(ViewsCalcRun, ReportOfALoneMoleculeHasOneLinePerHundredSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE("NumSteps " + std::to_string(c.numSteps));
     const harness::Run run =
-        RunScript(Start() + CalcOnce() + Quit(), ConfigText(1, 0.25, 0.1, c.numSteps));
+        RunScript(Start() + CalcOnce() + Quit, ConfigText(1, 0.25, 0.1, c.numSteps));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> expected = {Heading};
     for (int step : c.statusSteps) expected.push_back(LoneStatus(step, c.numSteps));
@@ -81,7 +81,7 @@ TEST(ViewsCalcRun, RunAtTheLastStepMakesOneMoreStepAndEndsThere) {
   for (const Case& c : {Case{100, true}, Case{150, false}}) {
     SCOPED_TRACE("NumSteps " + std::to_string(c.numSteps));
     const harness::Run run =
-        RunScript(Start() + CalcOnce() + CalcOnce() + Quit(), ConfigText(1, 0.25, 0.1, c.numSteps));
+        RunScript(Start() + CalcOnce() + CalcOnce() + Quit, ConfigText(1, 0.25, 0.1, c.numSteps));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> second;
     int headings = 0;
@@ -100,7 +100,7 @@ TEST(ViewsCalcRun, RunAtTheLastStepMakesOneMoreStepAndEndsThere) {
 
 TEST(ViewsCalcRun, EscStopsTheRunAndTheNextRunGoesOnFromThere) {
   // Esc arrives a few hundred polls into the run (the run polls the keyboard once a step).
-  const std::string script = Start() + "key a\nidle 350\nkey Esc\n" + CalcOnce() + Quit();
+  const std::string script = Start() + "key a\nidle 350\nkey Esc\n" + CalcOnce() + Quit;
   const harness::Run run = RunScript(script, ConfigText(1, 0.25, 0.1, 1000));
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -132,7 +132,7 @@ TEST(ViewsCalcRun, EscStopsTheRunAndTheNextRunGoesOnFromThere) {
 TEST(ViewsCalcRun, KeyEndingTheClosingWaitIsTheNextCommand) {
   // "a" ends the wait of the first run and, left unread, starts the second run at once.
   const std::string script = Start() + "key a\nuntil-text Press key to continue\nkey a\n" +
-                             "until-text Press key to continue\nkey Enter\n" + Quit();
+                             "until-text Press key to continue\nkey Enter\n" + Quit;
   const harness::Run run = RunScript(script, ConfigText(1, 0.25, 0.1, 100));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   int headings = 0;
@@ -145,7 +145,7 @@ TEST(ViewsCalcRun, GasKeepsMomentumAndNearlyItsEnergy) {
   // (49.9, 50]. Collisions keep the total momentum exactly (up to rounding) and the energy
   // nearly (the model performs a collision up to 0.001 time units before contact and with
   // the diameter in place of the true distance, so the energy drifts a little).
-  const harness::Run run = RunScript(Start('a') + CalcOnce() + Quit(), ConfigText(100, 0.5, 0.1, 1000));
+  const harness::Run run = RunScript(Start('a') + CalcOnce() + Quit, ConfigText(100, 0.5, 0.1, 1000));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> status = StatusLines(run.out);
   ASSERT_EQ(status.size(), 10u);
@@ -174,7 +174,7 @@ TEST(ViewsCalcRun, GasKeepsMomentumAndNearlyItsEnergy) {
 TEST(ViewsCalcRun, LongRunStopsSamplingAtTheLastSlot) {
   // 100 000 steps fill the 1000 history slots; the steps beyond are run but not sampled.
   const harness::Run run =
-      RunScript(Start() + CalcOnce() + Quit(), ConfigText(1, 0.25, 0.1, 100250));
+      RunScript(Start() + CalcOnce() + Quit, ConfigText(1, 0.25, 0.1, 100250));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> status = StatusLines(run.out);
   ASSERT_EQ(status.size(), 1000u);
@@ -185,7 +185,7 @@ TEST(ViewsCalcRun, LongRunStopsSamplingAtTheLastSlot) {
 TEST(ViewsCalcRun, MainScreenAfterTheRunShowsTheNewCounters) {
   // 234 molecules collide often enough in 300 steps; the counters of the settings panel
   // must read what the last report line says.
-  const std::string script = Start('a') + "shot before\n" + CalcOnce() + "shot after\n" + Quit();
+  const std::string script = Start('a') + "shot before\n" + CalcOnce() + "shot after\n" + Quit;
   const harness::Run run = RunScript(script, ConfigText(234, 0.567, 0.089, 300));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   ASSERT_EQ(views_test::Digits().Known(), 11u);

@@ -16,7 +16,7 @@ using harness::Image;
 using harness::LoadPng;
 using harness::RunScript;
 using views_test::Digits;
-using views_test::Quit;
+using harness::Quit;
 using views_test::Start;
 
 constexpr int Dx = 9, Dy = 29;  // graph viewport corner on the screen
@@ -40,7 +40,10 @@ std::string Real(double v) {
   const int exponent = std::stoi(m.substr(e + 1));
   char tail[16];
   std::snprintf(tail, sizeof tail, "E%c%04d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-  return (v > 0 ? " " : "") + m.substr(0, e) + tail;
+  std::string text = v > 0 ? " " : "";
+  text += m.substr(0, e);
+  text += tail;
+  return text;
 }
 
 // A data file of one molecule moving in +x, with the given histories (Gkx, Gky, Wk).
@@ -61,7 +64,7 @@ TEST(ViewsGraphView, FrameAxesAndButtonStripOfEveryGraph) {
   const char keys[] = {'m', 'w', 'v', 'p'};
   std::string script = Start();
   for (char key : keys) script += std::string("key ") + key + "\nidle 5\nshot " + key + "\n";
-  const harness::Run run = RunScript(script + Quit(), ConfigText(100, 0.5, 0.1, 1000));
+  const harness::Run run = RunScript(script + Quit, ConfigText(100, 0.5, 0.1, 1000));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   for (char key : keys) {
     SCOPED_TRACE(std::string("graph key ") + key);
@@ -110,7 +113,7 @@ TEST(ViewsGraphView, SpeedHistogramRightAfterPlacementIsOneLineAtSpeedOne) {
   std::string script = Start('a') + "key v\nidle 5\nshot ten\n";
   for (int i = 0; i < 25; ++i) script += "key +\n";
   script += "idle 5\nshot plus\nkey v\nidle 5\nshot most\n";
-  const harness::Run run = RunScript(script + Quit(), ConfigText(100, 0.5, 0.1, 1000));
+  const harness::Run run = RunScript(script + Quit, ConfigText(100, 0.5, 0.1, 1000));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   ASSERT_EQ(Digits().Known(), 11u);
   struct Case {
@@ -140,7 +143,7 @@ TEST(ViewsGraphView, SpeedHistogramRightAfterPlacementIsOneLineAtSpeedOne) {
 TEST(ViewsGraphView, PlusDoesNothingWhileAnotherGraphIsCurrent) {
   const std::string script = Start('a') + "key w\nidle 5\nshot before\nkey +\nidle 5\nshot after\n" +
                              "key v\nidle 5\nshot speed\n";
-  const harness::Run run = RunScript(script + Quit(), ConfigText(100, 0.5, 0.1, 1000));
+  const harness::Run run = RunScript(script + Quit, ConfigText(100, 0.5, 0.1, 1000));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const Image before = LoadPng(run.Shot("before"));
   const Image after = LoadPng(run.Shot("after"));
@@ -156,7 +159,7 @@ TEST(ViewsGraphView, PlusDoesNothingWhileAnotherGraphIsCurrent) {
 // Wk = Vx^2/2 in (0.499, 0.5), all exactly equal.
 std::string RunThenGraphs() {
   return Start() + "key a\nuntil-text Press key to continue\nkey Enter\n" +
-         "key m\nidle 5\nshot lm\nkey w\nidle 5\nshot wk\n" + Quit();
+         "key m\nidle 5\nshot lm\nkey w\nidle 5\nshot wk\n" + Quit;
 }
 
 TEST(ViewsGraphView, TimeGraphsOfALoneMolecule) {
@@ -229,7 +232,7 @@ TEST(ViewsGraphView, LoadedHistoriesWithoutAScaleDrawNoCurve) {
     SCOPED_TRACE(c.name);
     const std::string dir = harness::FreshDir();
     harness::WriteFile(dir + "/" + c.name + ".mol", DataFile(c.numSteps, c.stepNumber, c.slots));
-    const std::string script = Start() + LoadData(c.name) + "key w\nidle 5\nshot wk\nkey m\nidle 5\nshot lm\n" + Quit();
+    const std::string script = Start() + LoadData(c.name) + "key w\nidle 5\nshot wk\nkey m\nidle 5\nshot lm\n" + Quit;
     const harness::Run run = harness::RunIn(dir, script, ConfigText(1, 0.25, 0.1, 1000));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Image wk = LoadPng(run.Shot("wk"));

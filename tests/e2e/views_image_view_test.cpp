@@ -15,8 +15,16 @@ using harness::LoadPng;
 using harness::RunScript;
 using views_test::Digits;
 using views_test::PictureCount;
-using views_test::Quit;
+using harness::Quit;
 using views_test::Start;
+
+// Name of the shot after key stroke i (appended rather than concatenated, which GCC 12
+// mistakes for an overlapping copy).
+std::string ShotName(size_t i) {
+  std::string name = "k";
+  name += std::to_string(i);
+  return name;
+}
 
 // Values of the control panel, written on dark grey.
 std::string StepTimeShown(const Image& img) { return Digits().Read(img, 575, 229, 5, 8); }
@@ -60,7 +68,7 @@ TEST(ViewsImageView, HeldControlRepeatsOncePerStepWithinItsLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.control) + " held for " + std::to_string(c.steps) + " steps");
-    const harness::Run run = RunScript(Start() + HoldDuringView(c.x, c.y) + Quit(),
+    const harness::Run run = RunScript(Start() + HoldDuringView(c.x, c.y) + Quit,
                                        ConfigText(1, c.density, 0.1, c.steps));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Image held = LoadPng(run.Shot("held"));
@@ -74,7 +82,7 @@ TEST(ViewsImageView, KeysActOncePerStroke) {
   std::string script = Start('a') + "key i\nidle 20\nshot first\n";
   std::vector<std::string> expected;
   auto press = [&](char key, const std::string& shown) {
-    const std::string name = "k" + std::to_string(expected.size());
+    const std::string name = ShotName(expected.size());
     script += std::string("key ") + key + "\nshot " + name + "\n";
     expected.push_back(shown);
   };
@@ -88,7 +96,7 @@ TEST(ViewsImageView, KeysActOncePerStroke) {
   }
   press('+', "2.01");
   press('-', "0.01");
-  script += "key /\nshot denser\nkey s\nidle 20\n" + std::string(Quit());
+  script += "key /\nshot denser\nkey s\nidle 20\n" + std::string(Quit);
 
   const harness::Run run = RunScript(script, ConfigText(100, 0.5, 0.1, 100000));
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -97,8 +105,8 @@ TEST(ViewsImageView, KeysActOncePerStroke) {
   EXPECT_EQ(StepTimeShown(first), "0.01");
   EXPECT_EQ(DensityShown(first), "0.50");
   for (size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("stroke " + std::to_string(i + 1));
-    const Image img = LoadPng(run.Shot("k" + std::to_string(i)));
+    SCOPED_TRACE(testing::Message() << "stroke " << i + 1);
+    const Image img = LoadPng(run.Shot(ShotName(i)));
     ASSERT_TRUE(img.Loaded());
     EXPECT_EQ(StepTimeShown(img), expected[i]);
   }
@@ -109,7 +117,7 @@ TEST(ViewsImageView, KeysActOncePerStroke) {
   ASSERT_TRUE(denser.Loaded());
   EXPECT_EQ(DensityShown(denser), "0.51");
   EXPECT_EQ(views_test::SettingsValue(denser, 310), "0.51");
-  const Image last = LoadPng(run.Shot("k" + std::to_string(expected.size() - 1)));
+  const Image last = LoadPng(run.Shot(ShotName(expected.size() - 1)));
   EXPECT_GT(PictureCount(denser, 11), 0);
   EXPECT_LT(PictureCount(denser, 11), PictureCount(last, 11) * 5 / 4);
 }
@@ -126,7 +134,7 @@ TEST(ViewsImageView, StopEndsTheViewAndRestoresTheMenu) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
-    const std::string script = Start('a') + "shot menu\nkey i\nidle 40\n" + c.stop + "idle 20\nshot stopped\n" + Quit();
+    const std::string script = Start('a') + "shot menu\nkey i\nidle 40\n" + c.stop + "idle 20\nshot stopped\n" + Quit;
     const harness::Run run = RunScript(script, ConfigText(100, 0.5, 0.1, 2000));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Image menu = LoadPng(run.Shot("menu"));
@@ -146,7 +154,7 @@ TEST(ViewsImageView, EndsSilentlyAtTheLastStepAndIgnoresOtherKeys) {
   // Keys without a meaning in the view, among them command letters of the main loop, are
   // read and dropped; none of them reaches the main loop after the view.
   const std::string script =
-      Start('a') + "shot menu\nkey i\nidle 10\ntype haxcSAIi+\nshot typing\nidle 3000\nshot end\n" + Quit();
+      Start('a') + "shot menu\nkey i\nidle 10\ntype haxcSAIi+\nshot typing\nidle 3000\nshot end\n" + Quit;
   const harness::Run run = RunScript(script, ConfigText(100, 0.5, 0.1, 150));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const Image menu = LoadPng(run.Shot("menu"));
@@ -178,7 +186,7 @@ TEST(ViewsImageView, DiscOfALoneMoleculeAtTheRoomCorner) {
   for (const Case& c : cases) {
     SCOPED_TRACE("diameter " + std::to_string(c.diameter) + ", steps " + std::to_string(c.steps));
     const harness::Run run =
-        RunScript(Start() + "key i\nidle 2000\nshot end\n" + Quit(), ConfigText(1, 0.01, c.diameter, c.steps));
+        RunScript(Start() + "key i\nidle 2000\nshot end\n" + Quit, ConfigText(1, 0.01, c.diameter, c.steps));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Image end = LoadPng(run.Shot("end"));
     ASSERT_TRUE(end.Loaded());
@@ -205,7 +213,7 @@ TEST(ViewsImageView, WithoutStepsThePressureReadsZero) {
   // exists. The held button keeps the control panel up for the shot; the pressure graph
   // afterwards lies on its axis, nothing was stored.
   const std::string script =
-      Start() + HoldDuringView(600, 180) + "key p\nidle 5\nshot graph\n" + Quit();
+      Start() + HoldDuringView(600, 180) + "key p\nidle 5\nshot graph\n" + Quit;
   const harness::Run run = RunScript(script, ConfigText(10, 0.5, 0.1, 0));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const Image held = LoadPng(run.Shot("held"));

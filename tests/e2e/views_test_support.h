@@ -23,8 +23,6 @@ namespace views_test {
 inline std::string Start(char placement = 'e') {
   return std::string("key Enter\nkey ") + placement + "\n";
 }
-/// Leaves the program through the exit confirmation.
-inline const std::string& Quit() { return harness::Quit; }
 
 /// The text-screen lines of a run, without line-end characters.
 inline std::vector<std::string> Lines(const std::string& out) {
@@ -122,7 +120,7 @@ inline const Glyphs& Digits() {
         std::string(HS_TEST_WORK_DIR) + "/views_glyphs." + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const harness::Run run = harness::RunIn(dir, Start('a') + "shot start\n" + Quit(),
+    const harness::Run run = harness::RunIn(dir, Start('a') + "shot start\n" + harness::Quit,
                                             harness::ConfigText(234, 0.567, 0.089, 1000));
     const harness::Image img = harness::LoadPng(run.Shot("start"));
     if (!img.Loaded()) return g;

@@ -34,7 +34,7 @@ std::vector<std::vector<uint8_t>> Animate(const SimStateRecord& start, bool reme
     if (step == 60 || step == 120) {
       SimState.RoomDensity = step == 60 ? 0.8 : 0.05;  // the room shrinks, then widens
       clearviewport();
-      SimState.RoomSize = std::sqrt(SimState.NumMolecules / SimState.RoomDensity);
+      DeriveRoomSize();
     }
     DiscPositions fresh;
     ImageViewStep(remember ? kept : fresh);

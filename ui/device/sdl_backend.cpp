@@ -190,6 +190,12 @@ class SdlBackend final : public Backend {
     return KeyEvent{c == '\n' ? '\r' : static_cast<char>(c), 0};
   }
 
+  // Drawing into the framebuffer only raises a flag (it happens thousands of times a step);
+  // it counts as drawn when the program next polls, waits or the picture may be shown.
+  void TakeDrawing() {
+    if (TakeFramebufferDrawn()) MarkDrawn();
+  }
+
   void MarkDrawn() {
     dirty_ = true;
     drawnSincePoll_ = true;
@@ -198,7 +204,7 @@ class SdlBackend final : public Backend {
   // One poll of the program.
   void Service() {
     if (!Ensure()) return;
-    if (TakeFramebufferDrawn()) MarkDrawn();
+    TakeDrawing();
     const double now = ClockSeconds();
     if (drawnSincePoll_) {
       drawnSincePoll_ = false;
@@ -342,7 +348,7 @@ class SdlBackend final : public Backend {
   bool NeedsPresent() const { return dirty_ || (cursorMoved_ && (CursorVisible() || shownCursor_)); }
 
   void MaybePresent(double now) {
-    if (TakeFramebufferDrawn()) dirty_ = true;
+    TakeDrawing();
     if (titleRestoreAt_ > 0 && now >= titleRestoreAt_) {
       SDL_SetWindowTitle(window_, kTitle);
       titleRestoreAt_ = 0;

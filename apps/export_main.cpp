@@ -55,7 +55,7 @@ std::vector<uint8_t> GraphPicture(const std::string& kind, int& width, int& heig
   return picture;
 }
 
-bool WriteText(const fs::path& path, const std::string& text) {
+bool WriteFileText(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
@@ -132,9 +132,9 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   if (!dir.empty()) fs::create_directories(dir, ec);
-  bool ok = WriteText(target("-history.csv"), history) &&
-            WriteText(target("-molecules.csv"), molecules) &&
-            WriteText(target("-speeds.csv"), speeds);
+  bool ok = WriteFileText(target("-history.csv"), history) &&
+            WriteFileText(target("-molecules.csv"), molecules) &&
+            WriteFileText(target("-speeds.csv"), speeds);
   for (const Picture& p : pictures) {
     ok = ok && device::WriteIndexedPng(target(p.suffix).string(), p.pixels.data(), p.width,
                                        p.height);

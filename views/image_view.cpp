@@ -115,9 +115,8 @@ void ImageViewStep(DiscPositions& drawn) {
   // Where the discs stand: computed again only when the scale changed since they were
   // drawn (a density change), since the same coordinates at the same scale give the same
   // pixels.
-  const bool known = drawn.Scale == s.RoomSize && drawn.Count == s.NumMolecules;
+  const bool known = drawn.Scale == s.RoomSize;
   drawn.Scale = s.RoomSize;
-  drawn.Count = s.NumMolecules;
   // The counters do not change while the molecules move, so their texts are made once.
   const std::string stepText = IntText(s.StepNumber);
   const std::string collisionText = IntText(s.CollisionCount);

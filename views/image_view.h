@@ -9,10 +9,10 @@
 void ImageView();
 
 /// Where the discs of one animation were last drawn [viewport pixels], kept by the view
-/// from step to step so that each disc's old place need not be worked out again.
+/// from step to step so that each disc's old place need not be worked out again. Valid
+/// while only the animation's own steps move the molecules, which holds within one view.
 struct DiscPositions {
   double Scale = std::numeric_limits<double>::quiet_NaN();  ///< RoomSize they were drawn at
-  int Count = 0;                                            ///< molecules drawn
   Array1<int, MaxMolecules> X;                              ///< x of each disc
   Array1<int, MaxMolecules> Y;                              ///< y of each disc
 };

@@ -8,13 +8,23 @@
 #include "io/data_file.h"
 #include "views/speed_classes.h"
 
+namespace {
+
+// Shortest text that reads back as the same double ("0.5", "-1e-07").
 std::string CsvNumber(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
 }
 
-namespace {
+// Expected number of the molecules with speed in (lower, upper] for the 2-D
+// Maxwell-Boltzmann distribution f(v) = (v / s2) exp(-v^2 / (2 s2)) of unit mass, s2 the
+// mean kinetic energy per molecule.
+double MaxwellExpectedCount(int molecules, double s2, double lower, double upper) {
+  if (!(s2 > 0)) return 0;
+  // The cumulative distribution of f is 1 - exp(-v^2 / (2 s2)).
+  return molecules * (std::exp(-lower * lower / (2 * s2)) - std::exp(-upper * upper / (2 * s2)));
+}
 
 // History samples the state holds: those of the steps made, at most the 1000 slots.
 int StoredSamples() {
@@ -58,12 +68,6 @@ std::string MoleculesCsv() {
                 CsvNumber(s.Vy[i]), CsvNumber(speed)});
   }
   return csv;
-}
-
-double MaxwellExpectedCount(int molecules, double s2, double lower, double upper) {
-  if (!(s2 > 0)) return 0;
-  // The cumulative distribution of f is 1 - exp(-v^2 / (2 s2)).
-  return molecules * (std::exp(-lower * lower / (2 * s2)) - std::exp(-upper * upper / (2 * s2)));
 }
 
 std::string SpeedsCsv(int classes) {

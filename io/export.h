@@ -13,11 +13,3 @@ std::string MoleculesCsv();
 std::string SpeedsCsv(int classes);
 /// Molecules, steps, momentum and energy at the first and last sample and their drift.
 std::string ExportSummary();
-
-/// Expected number of N molecules with speed in (lower, upper] for the 2-D Maxwell-Boltzmann
-/// distribution f(v) = (v / s2) exp(-v^2 / (2 s2)) of unit mass, s2 the mean kinetic energy
-/// per molecule.
-double MaxwellExpectedCount(int molecules, double s2, double lower, double upper);
-
-/// Shortest text that reads back as the same double ("0.5", "-1e-07").
-std::string CsvNumber(double value);

@@ -61,7 +61,11 @@ int ReadWholeFile(const std::string& name, std::string& bytes, size_t maxBytes) 
   return result;
 }
 
+
+namespace {
+// Name of the temporary file a replacing write uses beside name.
 std::string TemporaryName(const std::string& name) { return name + ".tmp"; }
+}  // namespace
 
 int ReplaceFile(const std::string& name, std::string_view bytes) {
   const std::string temporary = TemporaryName(name);

@@ -19,9 +19,6 @@ inline constexpr int DiskWriteError = 101;
 /// maxBytes is not read and gives DiskReadError (no file of the program comes near it).
 int ReadWholeFile(const std::string& name, std::string& bytes, size_t maxBytes);
 
-/// Name of the temporary file a replacing write uses beside name.
-std::string TemporaryName(const std::string& name);
-
 /// Writes bytes into a temporary file beside name and, once it is completely written and
 /// closed, renames it over name; 0 on success, else an error number. On failure the
 /// temporary file is removed and a file that stood under name is left as it was.

@@ -1,6 +1,6 @@
 // The program in its window. It reads no arguments and no environment variables.
 #include "ui/device/device.h"
-#include "ui/main_loop.h"
+#include "shell/main_loop.h"
 
 int main() {
   device::UseSdlBackend();

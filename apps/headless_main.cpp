@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ui/device/device.h"
-#include "ui/main_loop.h"
+#include "shell/main_loop.h"
 
 int main(int argc, char** argv) {
   std::string shots = ".";

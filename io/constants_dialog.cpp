@@ -118,9 +118,7 @@ bool SettingsPassRules() {
   if (!(s.Diameter <= 1)) return false;
   if (!(s.NumMolecules >= 2)) return false;
   DeriveRoomSize();
-  if (!(s.NumMolecules * (s.Diameter * s.Diameter) < s.RoomSize * s.RoomSize)) return false;
-  if (!(s.NumMolecules * s.Diameter / 2 < s.RoomSize)) return false;
-  return true;
+  return MoleculesFitRoom(s.NumMolecules, s.Diameter, s.RoomSize);
 }
 
 void ConstantsDialog() {

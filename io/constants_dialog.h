@@ -7,7 +7,8 @@
 void ConstantsDialog();
 
 /// Tests the dialog's eight rules, in order, on the settings in SimState; stores RoomSize
-/// (derived from count and density) before the two fit rules when the first six pass.
+/// (derived from count and density) before the two fit rules (MoleculesFitRoom) when the
+/// first six pass.
 bool SettingsPassRules();
 
 /// Converts an entry as the dialog does: leading blanks skipped, a text that is not wholly an

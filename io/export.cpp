@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/sim_state.h"
+#include "core/speed_classes.h"
 #include "io/data_file.h"
-#include "views/speed_classes.h"
 
 namespace {
 

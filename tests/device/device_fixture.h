@@ -3,26 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
 #include <string>
 
+#include "tests/support/test_files.h"
 #include "ui/device/device.h"
 #include "ui/device/device_testing.h"
 
 namespace devtest {
-
-/// A fresh folder for the current test's files.
-inline std::string TestDir() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  const auto dir = std::filesystem::temp_directory_path() / "hs_device_tests" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
 
 /// Starts the in-memory backend with a script and opens the graphics.
 inline void StartScreen(const std::string& script = std::string(), const std::string& shots = ".") {

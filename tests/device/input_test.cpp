@@ -1,6 +1,7 @@
 // Keyboard, mouse and script delivery of the in-memory backend; the cursor counter; files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -204,7 +205,7 @@ TEST(Cursor, CounterNestsAndASurplusShowHasNoEffect) {
 }
 
 TEST(Cursor, NeverEntersTheFramebufferOrAShot) {
-  const std::string dir = devtest::TestDir();
+  const std::string dir = harness::FreshDir();
   StartScreen("move 100 100\nshot cursor\n", dir);
   MouseShow();
   uint8_t b;
@@ -219,7 +220,7 @@ TEST(Cursor, NeverEntersTheFramebufferOrAShot) {
 }
 
 TEST(Files, FileExistsOnlyForReadableFiles) {
-  const std::string dir = devtest::TestDir();
+  const std::string dir = harness::FreshDir();
   std::ofstream(dir + "/present.txt") << "x";
   EXPECT_TRUE(FileExists(dir + "/present.txt"));
   EXPECT_FALSE(FileExists(""));

@@ -50,7 +50,7 @@ Png ReadPng(const std::string& path) {
 }
 
 TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
-  const std::string dir = devtest::TestDir();
+  const std::string dir = harness::FreshDir();
   std::vector<uint8_t> pixels(640 * 480);
   for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>((k / 7 + k / 640) % 16);
   ASSERT_TRUE(device::WriteIndexedPng(dir + "/p.png", pixels.data(), 640, 480));
@@ -73,7 +73,7 @@ TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
 }
 
 TEST(Shots, CaptureTheScreenAtThePollAndTheTextScreenWhenClosed) {
-  const std::string dir = devtest::TestDir();
+  const std::string dir = harness::FreshDir();
   devtest::StartScreen("shot one\nkey k\nshot two\nkey k\nshot text\n", dir);
   setfillstyle(SOLID_FILL, 4);
   bar(10, 10, 20, 20);

@@ -36,9 +36,4 @@ inline std::vector<std::string> CrLfLines(const std::string& text) {
   return lines;
 }
 
-/// Loads a shot and fails the test when it is missing.
-inline harness::Image Shot(const harness::Run& run, const std::string& name) {
-  return harness::ExpectShot(run, name);
-}
-
 }  // namespace io_test

@@ -48,7 +48,7 @@ TEST(IoConstantsDialog, ChangeRulesAtTheirEdges) {
     script += "key a\nkey s\nkey Enter\n" + harness::Quit;
     const harness::Run run = harness::RunScript(script, kConfig);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const harness::Image shot = io_test::Shot(run, "attempt");
+    const harness::Image shot = harness::ExpectShot(run, "attempt");
     EXPECT_EQ(io_test::TextCells(shot, 204, 255, 4), c.pass ? 0 : 13) << "\"Datas wrong !\"";
     const std::vector<std::string> expected =
         c.pass ? std::vector<std::string>{c.count, c.densityText, " 1.00000000000000E-0001", c.steps}
@@ -82,8 +82,8 @@ TEST(IoConstantsDialog, CapitalLettersDoNothing) {
       kConfig);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;  // Enter closed the dialog, x y ended
   EXPECT_EQ(harness::ReadFile(run.dir + "/tirvak.cfg"), kConfig);
-  const harness::Image open = io_test::Shot(run, "open");
-  const harness::Image after = io_test::Shot(run, "after");
+  const harness::Image open = harness::ExpectShot(run, "open");
+  const harness::Image after = harness::ExpectShot(run, "after");
   ASSERT_TRUE(open.Loaded() && after.Loaded());
   EXPECT_EQ(open.pixels, after.pixels);
 }
@@ -98,7 +98,7 @@ TEST(IoConstantsDialog, FailedSaveShowsAMessageAndKeepsTheFile) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(harness::ReadFile(dir + "/tirvak.cfg"), kConfig);
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/tirvak.cfg.tmp"));
-  EXPECT_EQ(io_test::TextCells(io_test::Shot(run, "failed"), 204, 255, 4), 13) << "\"Cannot save !\"";
+  EXPECT_EQ(io_test::TextCells(harness::ExpectShot(run, "failed"), 204, 255, 4), 13) << "\"Cannot save !\"";
 }
 
 }  // namespace

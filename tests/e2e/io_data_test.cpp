@@ -58,7 +58,7 @@ TEST(IoDataFile, LoadThenSaveGivesTheSameFileAndKeepsTheDensity) {
   EXPECT_EQ(CrLfLines(harness::ReadFile(dir + "/tirvak.cfg")),
             (std::vector<std::string>{"3", " 5.00000000000000E-0001", " 1.00000000000000E-0001",
                                       "1500"}));
-  const harness::Image loaded = io_test::Shot(run, "loaded");
+  const harness::Image loaded = harness::ExpectShot(run, "loaded");
   EXPECT_EQ(io_test::TextCells(loaded, 230, 280, 4), 9) << "\"loaded...\"";
   EXPECT_EQ(io_test::TextCells(loaded, 530, 270, 4, 12), 6) << "in.mol beside File in use:";
 }
@@ -79,7 +79,7 @@ TEST(IoDataFile, SaveThenLoadRestoresTheState) {
   EXPECT_EQ(CrLfLines(harness::ReadFile(run.dir + "/tirvak.cfg")),
             (std::vector<std::string>{"100", " 2.50000000000000E-0001", " 1.00000000000000E-0001",
                                       "2000"}));
-  const harness::Image shot = io_test::Shot(run, "saved");
+  const harness::Image shot = harness::ExpectShot(run, "saved");
   EXPECT_EQ(io_test::TextCells(shot, 230, 280, 4), 8) << "\"saved... \"";
   EXPECT_EQ(io_test::TextCells(shot, 530, 270, 4, 12), 8) << "run1.mol beside File in use:";
 }
@@ -99,9 +99,9 @@ TEST(IoDataFile, AnswerNAndMissingFileChangeNothing) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_FALSE(fs::exists(dir + "/zz.mol"));
   EXPECT_EQ(harness::ReadFile(dir + "/tirvak.cfg"), io_test::DefaultConfig());
-  const harness::Image no = io_test::Shot(run, "no");
+  const harness::Image no = harness::ExpectShot(run, "no");
   EXPECT_EQ(no.Count(4, 220, 280, 380, 287), 0) << "no result line after n";
-  EXPECT_EQ(io_test::TextCells(io_test::Shot(run, "missing"), 220, 280, 4), 20)
+  EXPECT_EQ(io_test::TextCells(harness::ExpectShot(run, "missing"), 220, 280, 4), 20)
       << "\"File doesnot exists!\"";
 }
 
@@ -129,7 +129,7 @@ TEST(IoDataFile, RefusedLoadsKeepTheState) {
             DataCommand('s', "after", "y") + io_test::kProbeSettings + harness::Quit,
         io_test::DefaultConfig());
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(io_test::TextCells(io_test::Shot(run, "refused"), 220, 280, 4), 15)
+    EXPECT_EQ(io_test::TextCells(harness::ExpectShot(run, "refused"), 220, 280, 4), 15)
         << "\"Bad data file !\"";
     const std::string before = harness::ReadFile(dir + "/before.mol");
     EXPECT_FALSE(before.empty());
@@ -153,7 +153,7 @@ TEST(IoDataFile, FailedSavesKeepTheOldFilesAndTheProgramGoesOn) {
       io_test::DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   for (const char* shot : {"folder", "nodir", "old"}) {
-    EXPECT_EQ(io_test::TextCells(io_test::Shot(run, shot), 220, 280, 4), 19)
+    EXPECT_EQ(io_test::TextCells(harness::ExpectShot(run, shot), 220, 280, 4), 19)
         << shot << ": \"Cannot write file !\"";
   }
   EXPECT_TRUE(fs::is_directory(dir + "/folder.mol"));
@@ -162,7 +162,7 @@ TEST(IoDataFile, FailedSavesKeepTheOldFilesAndTheProgramGoesOn) {
   EXPECT_FALSE(fs::exists(dir + "/nodir"));
   EXPECT_EQ(harness::ReadFile(dir + "/old.mol"), "keep me");
   // A folder is not a data file: either it does not count as a file or it is refused.
-  const int loadText = io_test::TextCells(io_test::Shot(run, "loadfolder"), 220, 280, 4);
+  const int loadText = io_test::TextCells(harness::ExpectShot(run, "loadfolder"), 220, 280, 4);
   EXPECT_TRUE(loadText == 20 || loadText == 15) << loadText;
   // Save over an existing file replaces it after the "y".
   EXPECT_EQ(harness::ReadFile(dir + "/over.mol").substr(0, 11), "2000\r\n0\r\n10");

@@ -33,8 +33,8 @@ TEST(IoDataFile, GraphsOfARunComeBackAfterSaveAndANewStart) {
   ASSERT_EQ(second.exitCode, 0) << second.err;
 
   for (const char* graph : {"lm", "wk", "v"}) {
-    const harness::Image before = io_test::Shot(first, std::string(graph) + "1");
-    const harness::Image after = io_test::Shot(second, std::string(graph) + "2");
+    const harness::Image before = harness::ExpectShot(first, std::string(graph) + "1");
+    const harness::Image after = harness::ExpectShot(second, std::string(graph) + "2");
     ASSERT_TRUE(before.Loaded() && after.Loaded());
     int differing = 0;
     for (int y = 29; y <= 431; ++y) {

@@ -42,8 +42,8 @@ TEST(ShellPlacement, ChoiceByLowerCaseKeyOrLeftClickOnly) {
                                "idle 5\nshot after\n" + (c.chooses ? "" : "key a\n") + harness::Quit;
     const harness::Run run = harness::RunScript(script, DefaultConfig());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const harness::Image open = Shot(run, "open");
-    const harness::Image after = Shot(run, "after");
+    const harness::Image open = ExpectShot(run, "open");
+    const harness::Image after = ExpectShot(run, "after");
     if (!open.Loaded() || !after.Loaded()) continue;
 
     // The window as drawn: cyan outline, heading, the two buttons raised.
@@ -73,9 +73,9 @@ TEST(ShellPlacement, NoRoomIsToldAndTheChoiceAskedAgain) {
       "key a\nidle 5\nshot placed\n" + std::string(harness::Quit);
   const harness::Run run = harness::RunScript(script, harness::ConfigText(399, 1.0, 0.1, 100));
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  const harness::Image again = Shot(run, "again");
-  const harness::Image again2 = Shot(run, "again2");
-  const harness::Image placed = Shot(run, "placed");
+  const harness::Image again = ExpectShot(run, "again");
+  const harness::Image again2 = ExpectShot(run, "again2");
+  const harness::Image placed = ExpectShot(run, "placed");
   ASSERT_TRUE(again.Loaded() && again2.Loaded() && placed.Loaded());
   EXPECT_EQ(again.At(150, 150), 3) << "the choice window is open again";
   ExpectRaised(again, 170, 180, 315, 193, "Accidental");
@@ -116,9 +116,9 @@ TEST(ShellExit, ConfirmationAnswersYesAndNoOnly) {
     EXPECT_NE(run.out.find("Thank You for using\nMolecular dynamics v1.1\n\nthe Hard spheres team\n"),
               std::string::npos)
         << run.out;
-    const harness::Image menu = Shot(run, "menu");
-    const harness::Image prompt = Shot(run, "prompt");
-    const harness::Image ignored = Shot(run, "ignored");
+    const harness::Image menu = ExpectShot(run, "menu");
+    const harness::Image prompt = ExpectShot(run, "prompt");
+    const harness::Image ignored = ExpectShot(run, "ignored");
     if (!menu.Loaded() || !prompt.Loaded() || !ignored.Loaded()) continue;
 
     // "Exit the program ?" and the framed "Yes" and "Noo"; the blank cells between them
@@ -169,7 +169,7 @@ TEST(ShellGraphs, AllFourLmTriggersShowTheSameGraph) {
     const harness::Run run = harness::RunScript(
         std::string(harness::ToMenu) + c.input + "idle 5\nshot graph\n" + harness::Quit, DefaultConfig());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const harness::Image im = Shot(run, "graph");
+    const harness::Image im = ExpectShot(run, "graph");
     if (!im.Loaded()) continue;
     ExpectRaised(im, 528, 58, 631, 76, "Graph G,Wk raised again");
     ExpectRaised(im, 2 + 9, 387 + 29, 44 + 9, 400 + 29, "lM in the graph viewport");
@@ -189,13 +189,13 @@ TEST(ShellGraphs, XRatioStaysWithin10And210AndNeedsTheVelocityGraph) {
       "key w\nidle 5\nshot wk\nkey +\nkey -\nidle 5\nshot wkplus\n" + harness::Quit;
   const harness::Run run = harness::RunScript(script, DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const harness::Image menu = Shot(run, "menu");
-  const harness::Image nograph = Shot(run, "nograph");
-  const harness::Image minus = Shot(run, "minus");
-  const harness::Image plus = Shot(run, "plus");
-  const harness::Image back = Shot(run, "back");
-  const harness::Image wk = Shot(run, "wk");
-  const harness::Image wkplus = Shot(run, "wkplus");
+  const harness::Image menu = ExpectShot(run, "menu");
+  const harness::Image nograph = ExpectShot(run, "nograph");
+  const harness::Image minus = ExpectShot(run, "minus");
+  const harness::Image plus = ExpectShot(run, "plus");
+  const harness::Image back = ExpectShot(run, "back");
+  const harness::Image wk = ExpectShot(run, "wk");
+  const harness::Image wkplus = ExpectShot(run, "wkplus");
   ASSERT_TRUE(menu.Loaded() && minus.Loaded() && plus.Loaded() && back.Loaded());
 
   EXPECT_TRUE(SameArea(menu, nograph, 0, 0, 639, 479)) << "+ and - need the velocity graph";
@@ -222,9 +222,9 @@ TEST(ShellRun, AfterCalcTheScreenIsNewAndTheEndingKeyIsACommand) {
                              harness::Quit;
   const harness::Run run = harness::RunScript(script, harness::ConfigText(100, 0.5, 0.1, 100));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const harness::Image before = Shot(run, "before");
-  const harness::Image help = Shot(run, "help");
-  const harness::Image menu = Shot(run, "menu");
+  const harness::Image before = ExpectShot(run, "before");
+  const harness::Image help = ExpectShot(run, "help");
+  const harness::Image menu = ExpectShot(run, "menu");
   ASSERT_TRUE(before.Loaded() && help.Loaded() && menu.Loaded());
   EXPECT_EQ(help.At(410, 350), 11) << "the key that ended the run opened the help window";
 

@@ -19,7 +19,7 @@ TEST(ShellScreen, StartUpScreenBeforeTheConfigurationIsRead) {
   const harness::Run run = harness::RunScript(
       std::string("shot start\n") + harness::ToMenu + "idle 5\nshot menu\n" + harness::Quit, DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const harness::Image im = Shot(run, "start");
+  const harness::Image im = ExpectShot(run, "start");
   ASSERT_TRUE(im.Loaded());
 
   // Title and frames.
@@ -85,7 +85,7 @@ TEST(ShellScreen, StartUpScreenBeforeTheConfigurationIsRead) {
   ExpectRaised(im, 330, 300, 379, 318, "O.K.");
 
   // After the configuration: 100, 0.500, 0.100, 2000, 0, 0; the window is gone.
-  const harness::Image menu = Shot(run, "menu");
+  const harness::Image menu = ExpectShot(run, "menu");
   ASSERT_TRUE(menu.Loaded());
   const int cells[6] = {3, 5, 5, 4, 1, 1};
   for (int i = 0; i < 6; ++i) {
@@ -130,7 +130,7 @@ TEST(ShellScreen, AuthorWindowClosesOnEnterOrLeftClickOnOkOnly) {
                                (c.closes ? "" : "key Enter\n") + "key a\n" + harness::Quit;
     const harness::Run run = harness::RunScript(script, DefaultConfig());
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const harness::Image im = Shot(run, "after");
+    const harness::Image im = ExpectShot(run, "after");
     if (!im.Loaded()) continue;
     // Open: the author window's corner; closed: the placement window that follows.
     EXPECT_EQ(im.At(400, 380) == 11, !c.closes);
@@ -147,13 +147,13 @@ TEST(ShellScreen, HelpWindowOpensOnHAndRestoresTheScreen) {
                              harness::Quit;
   const harness::Run run = harness::RunScript(script, DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const harness::Image menu = Shot(run, "menu");
-  const harness::Image capital = Shot(run, "capital");
-  const harness::Image help = Shot(run, "help");
-  const harness::Image still = Shot(run, "still");
-  const harness::Image closed = Shot(run, "closed");
-  const harness::Image byclick = Shot(run, "byclick");
-  const harness::Image closed2 = Shot(run, "closed2");
+  const harness::Image menu = ExpectShot(run, "menu");
+  const harness::Image capital = ExpectShot(run, "capital");
+  const harness::Image help = ExpectShot(run, "help");
+  const harness::Image still = ExpectShot(run, "still");
+  const harness::Image closed = ExpectShot(run, "closed");
+  const harness::Image byclick = ExpectShot(run, "byclick");
+  const harness::Image closed2 = ExpectShot(run, "closed2");
   ASSERT_TRUE(menu.Loaded() && help.Loaded() && closed.Loaded() && byclick.Loaded());
 
   EXPECT_TRUE(SameArea(menu, capital, 0, 0, 639, 479)) << "\"H\" opens nothing";
@@ -185,9 +185,9 @@ TEST(ShellScreen, ButtonIsDrawnPressedWhileHeldAndActsOnRelease) {
                              harness::Quit;
   const harness::Run run = harness::RunScript(script, DefaultConfig());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const harness::Image held = Shot(run, "held");
-  const harness::Image moved = Shot(run, "moved");
-  const harness::Image released = Shot(run, "released");
+  const harness::Image held = ExpectShot(run, "held");
+  const harness::Image moved = ExpectShot(run, "moved");
+  const harness::Image released = ExpectShot(run, "released");
   ASSERT_TRUE(held.Loaded() && moved.Loaded() && released.Loaded());
   ExpectPressed(held, 492, 217, 560, 233, "Help held");
   EXPECT_NE(held.At(410, 350), 11) << "nothing opens before the release";

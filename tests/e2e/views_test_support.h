@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -116,10 +115,7 @@ inline const Glyphs& Digits() {
     Glyphs g;
     // A folder of its own, so that the test that first asks keeps its own folder intact;
     // one per process, since the tests run in parallel processes.
-    const std::string dir =
-        std::string(HS_TEST_WORK_DIR) + "/views_glyphs." + std::to_string(getpid());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::string dir = harness::FreshDir("views_glyphs." + std::to_string(getpid()));
     const harness::Run run = harness::RunIn(dir, Start('a') + "shot start\n" + harness::Quit,
                                             harness::ConfigText(234, 0.567, 0.089, 1000));
     const harness::Image img = harness::LoadPng(run.Shot("start"));

@@ -56,7 +56,7 @@ TEST(DataFile, LayoutFollowsStepNumberAndCount) {
 }
 
 TEST(DataFile, SaveThenLoadGivesBackEverySavedValue) {
-  const std::string dir = iotest::FreshFolder();
+  const std::string dir = harness::FreshDir();
   const std::string name = dir + "/run1.mol";
   iotest::FillState(37, 1250, 99);
   auto saved = std::make_unique<SimStateRecord>(SimState);
@@ -97,9 +97,9 @@ TEST(DataFile, SaveThenLoadGivesBackEverySavedValue) {
   for (int d = 1; d <= DensitySlots; ++d) EXPECT_EQ(s.PressureCurve[d], before->PressureCurve[d]);
 
   // Saved again, the loaded state gives the same file: nothing drifts from save to save.
-  const std::string first = iotest::Slurp(name);
+  const std::string first = harness::ReadFile(name);
   ASSERT_EQ(WriteDataFile(name), DataFileError::None);
-  EXPECT_EQ(iotest::Slurp(name), first);
+  EXPECT_EQ(harness::ReadFile(name), first);
 }
 
 TEST(DataFile, ReadsItsLinesByTheReadingRules) {
@@ -173,10 +173,10 @@ TEST(DataFile, RefusedFilesLeaveTheStateUntouched) {
     EXPECT_EQ(status.Line, c.line) << c.name;
   }
 
-  const std::string dir = iotest::FreshFolder();
+  const std::string dir = harness::FreshDir();
   for (const Case& c : cases) {
     const std::string name = dir + "/bad.mol";
-    iotest::Spill(name, c.text);
+    harness::WriteFile(name, c.text);
     EXPECT_FALSE(ReadDataFile(name).Ok()) << c.name;
     ASSERT_TRUE(iotest::SameState(SimState, *before)) << c.name;
   }
@@ -197,9 +197,9 @@ TEST(DataFile, LargestAcceptedSizesLoad) {
 }
 
 TEST(DataFile, FailedSavesKeepTheOldFile) {
-  const std::string dir = iotest::FreshFolder();
+  const std::string dir = harness::FreshDir();
   const std::string name = dir + "/keep.mol";
-  iotest::Spill(name, "old contents");
+  harness::WriteFile(name, "old contents");
 
   struct Case {
     const char* name;
@@ -217,7 +217,7 @@ TEST(DataFile, FailedSavesKeepTheOldFile) {
     iotest::FillState(4, 150, 2);
     c.spoil();
     EXPECT_EQ(WriteDataFile(name), c.error) << c.name;
-    EXPECT_EQ(iotest::Slurp(name), "old contents") << c.name;
+    EXPECT_EQ(harness::ReadFile(name), "old contents") << c.name;
   }
 
   iotest::FillState(4, 150, 2);

@@ -12,10 +12,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FileAccess, ErrorNumbersOfFailures) {
-  const std::string dir = iotest::FreshFolder();
+  const std::string dir = harness::FreshDir();
   fs::create_directory(dir + "/folder");
-  iotest::Spill(dir + "/big", std::string(1000, 'x'));
-  iotest::Spill(dir + "/old", "old");
+  harness::WriteFile(dir + "/big", std::string(1000, 'x'));
+  harness::WriteFile(dir + "/old", "old");
 
   const struct {
     const char* name;
@@ -46,7 +46,7 @@ TEST(FileAccess, ErrorNumbersOfFailures) {
     EXPECT_FALSE(fs::exists(dir + w.name + ".tmp")) << w.name;
   }
   EXPECT_TRUE(fs::is_empty(dir + "/folder"));
-  EXPECT_EQ(iotest::Slurp(dir + "/old"), "new");
+  EXPECT_EQ(harness::ReadFile(dir + "/old"), "new");
 }
 
 }  // namespace

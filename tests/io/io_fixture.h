@@ -1,42 +1,16 @@
-// Helpers of the io tests: a fresh folder per test, and a filled simulation state.
+// Helpers of the io tests: a filled simulation state and its comparison; folders and files
+// come from tests/support/test_files.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cmath>
 #include <random>
-#include <sstream>
-#include <string>
 
 #include "core/sim_state.h"
+#include "tests/support/test_files.h"
 
 namespace iotest {
-
-/// A fresh empty folder named after the current test.
-inline std::string FreshFolder() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hs_io_tests" / name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void Spill(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 /// Fills every field of SimState with values of many magnitudes and both signs.
 inline void FillState(int molecules, int32_t stepNumber, uint32_t seed) {

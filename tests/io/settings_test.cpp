@@ -26,14 +26,14 @@ class InFolder {
 };
 
 TEST(WriteConfig, WritesTheFourValuesAndKeepsTheOldFileOnFailure) {
-  const std::string dir = iotest::FreshFolder();
+  const std::string dir = harness::FreshDir();
   InFolder here(dir);
   SimState.NumMolecules = 200;
   SimState.RoomDensity = 0.5;
   SimState.Diameter = -1.5;
   SimState.NumSteps = 1000;
   ASSERT_TRUE(WriteConfig());
-  EXPECT_EQ(iotest::Slurp("tirvak.cfg"),
+  EXPECT_EQ(harness::ReadFile("tirvak.cfg"),
             "200\r\n 5.00000000000000E-0001\r\n-1.50000000000000E+0000\r\n1000\r\n");
   EXPECT_FALSE(fs::exists("tirvak.cfg.tmp"));
 
@@ -41,7 +41,7 @@ TEST(WriteConfig, WritesTheFourValuesAndKeepsTheOldFileOnFailure) {
   fs::create_directory("tirvak.cfg.tmp");
   SimState.NumMolecules = 300;
   EXPECT_FALSE(WriteConfig());
-  EXPECT_EQ(iotest::Slurp("tirvak.cfg").substr(0, 5), "200\r\n");
+  EXPECT_EQ(harness::ReadFile("tirvak.cfg").substr(0, 5), "200\r\n");
 }
 
 TEST(ConstantsRules, EdgeCasesInOrder) {

@@ -1,9 +1,10 @@
-// Test support: runs hardspheres-headless in a fresh working folder and reads its screenshots.
+// Test support: runs hardspheres-headless in a fresh working folder and finds its screenshots.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "tests/support/image.h"
+#include "tests/support/test_files.h"
 
 namespace harness {
 
@@ -17,12 +18,6 @@ struct Run {
   std::string Shot(const std::string& name) const { return dir + "/shots/" + name + ".png"; }
 };
 
-/// A fresh empty working folder under the build tree, named after the current test.
-std::string FreshDir();
-/// Writes a file (binary, exactly the bytes given).
-void WriteFile(const std::string& path, const std::string& bytes);
-/// Reads a whole file; empty when missing.
-std::string ReadFile(const std::string& path);
 /// Text of a configuration file in the program's own format (CR LF, 23-character reals).
 std::string ConfigText(int molecules, double density, double diameter, int steps);
 
@@ -31,21 +26,6 @@ std::string ConfigText(int molecules, double density, double diameter, int steps
 Run RunIn(const std::string& dir, const std::string& script, const std::string& config);
 /// RunIn on a FreshDir.
 Run RunScript(const std::string& script, const std::string& config);
-
-/// A screenshot: 640x480 palette indices.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-  bool Loaded() const { return width > 0; }
-  /// Colour number at screen pixel (x, y).
-  int At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  /// Number of pixels of colour c in the inclusive rectangle.
-  int Count(int c, int x1, int y1, int x2, int y2) const;
-};
-
-/// Loads an indexed PNG written by the harness (pixel values are colour numbers).
-Image LoadPng(const std::string& path);
 
 /// Script lines that close the author window and choose "Accidental", reaching the menu.
 inline const std::string ToMenu = "key Enter\nkey a\n";
@@ -58,8 +38,5 @@ inline std::string DefaultConfig() {
 }
 /// Loads shot NAME of the run and fails the test when it is missing.
 Image ExpectShot(const Run& run, const std::string& name);
-/// Length of the text at (x, y) in character cells: 1 + the last of the first maxCells cells
-/// that holds a pixel of colour c, 0 when none does (blanks inside the text are counted).
-int TextCells(const Image& image, int x, int y, int c, int maxCells = 30);
 
 }  // namespace harness

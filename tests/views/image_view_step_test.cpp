@@ -3,32 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 #include "core/scenario.h"
 #include "core/sim_state.h"
 #include "core/step.h"
+#include "tests/support/screen_image.h"
+#include "tests/support/test_files.h"
 #include "ui/device/device.h"
 #include "views/image_view.h"
 
 namespace {
 
-std::vector<uint8_t> Screen() {
-  const uint8_t* p = device::ScreenPixels();
-  return std::vector<uint8_t>(p, p + device::ScreenWidth * device::ScreenHeight);
-}
-
 // Runs `steps` animation steps from the given state, with the densities the user sets at
 // steps 60 and 120; remember = false forgets the drawn places before every step.
-std::vector<std::vector<uint8_t>> Animate(const SimStateRecord& start, bool remember,
+std::vector<harness::Image> Animate(const SimStateRecord& start, bool remember,
                                           SimStateRecord& end) {
   SimState = start;
   setcolor(7);  // the colour the control panel leaves; the first counters take it
   setviewport(0, 0, 639, 479, false);
   clearviewport();
   setviewport(9, 29, 411, 431, true);
-  std::vector<std::vector<uint8_t>> screens;
+  std::vector<harness::Image> screens;
   DiscPositions kept;
   for (int step = 1; step <= 180; ++step) {
     if (step == 60 || step == 120) {
@@ -39,14 +35,14 @@ std::vector<std::vector<uint8_t>> Animate(const SimStateRecord& start, bool reme
     DiscPositions fresh;
     ImageViewStep(remember ? kept : fresh);
     FinishStep();
-    screens.push_back(Screen());
+    screens.push_back(harness::ScreenImage());
   }
   end = SimState;
   return screens;
 }
 
 TEST(ImageViewStep, RememberedDiscPlacesDrawTheSamePictures) {
-  device::UseHeadlessBackend("", std::filesystem::temp_directory_path().string());
+  device::UseHeadlessBackend("", harness::FreshDir());
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
   for (int16_t molecules : {1, 40, 300}) {
@@ -60,7 +56,7 @@ TEST(ImageViewStep, RememberedDiscPlacesDrawTheSamePictures) {
     const auto b = Animate(start, false, worked);
     ASSERT_EQ(a.size(), b.size());
     for (size_t k = 0; k < a.size(); ++k) {
-      ASSERT_TRUE(a[k] == b[k]) << molecules << " molecules, picture after step " << k + 1;
+      ASSERT_TRUE(a[k].pixels == b[k].pixels) << molecules << " molecules, picture after step " << k + 1;
     }
     for (int i = 1; i <= molecules; ++i) {
       ASSERT_EQ(remembered.X[i], worked.X[i]) << i;
@@ -68,7 +64,7 @@ TEST(ImageViewStep, RememberedDiscPlacesDrawTheSamePictures) {
     }
     // Something was drawn at all: light cyan discs in the picture.
     int discs = 0;
-    for (uint8_t p : a.back()) discs += p == 11;
+    for (uint8_t p : a.back().pixels) discs += p == 11;
     EXPECT_GT(discs, 0);
   }
   closegraph();

@@ -1,10 +1,10 @@
-#include "ui/main_loop.h"
+#include "shell/main_loop.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "core/sim_state.h"
-#include "io/config_file.h"
+#include "io/config_startup.h"
 #include "io/constants_dialog.h"
 #include "io/save_load.h"
 #include "ui/device/device.h"

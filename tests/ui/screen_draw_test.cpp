@@ -6,26 +6,22 @@
 #include <string>
 
 #include "core/sim_state.h"
-#include "tests/e2e/shell_common.h"
-#include "tests/support/harness.h"
+#include "tests/support/screen_image.h"
+#include "tests/support/test_files.h"
 #include "ui/device/device.h"
 #include "ui/read_field.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
 
-using namespace shell_test;
-
 namespace {
 
-/// The current screen as an image.
-harness::Image Screen() {
-  harness::Image im;
-  im.width = device::ScreenWidth;
-  im.height = device::ScreenHeight;
-  const uint8_t* p = device::ScreenPixels();
-  im.pixels.assign(p, p + im.width * im.height);
-  return im;
-}
+using harness::Cell;
+using harness::ExpectPressed;
+using harness::ExpectRaised;
+using harness::OnlyColour;
+using harness::SameArea;
+using harness::TextCells;
+using harness::ScreenImage;
 
 struct Box {
   int16_t id;
@@ -71,26 +67,26 @@ TEST_F(ShellDraw, PressedThenRaisedLeavesNoTraceForEveryButton) {
   for (const Box& b : kAllButtons) {
     SCOPED_TRACE(b.id);
     DrawButton(b.id, 0);
-    const harness::Image raised = Screen();
+    const harness::Image raised = ScreenImage();
     ExpectRaised(raised, b.x1, b.y1, b.x2, b.y2, "raised");
     DrawButton(b.id, 1);
-    const harness::Image pressed = Screen();
+    const harness::Image pressed = ScreenImage();
     ExpectPressed(pressed, b.x1, b.y1, b.x2, b.y2, "pressed");
     EXPECT_GT(pressed.Count(15, b.x1 + 2, b.y1 + 2, b.x2 - 3, b.y2 - 3), 0) << "caption";
     DrawButton(b.id, 0);
-    EXPECT_TRUE(SameArea(raised, Screen(), 0, 0, 639, 479));
+    EXPECT_TRUE(SameArea(raised, ScreenImage(), 0, 0, 639, 479));
   }
   for (const Box& b : kViewportButtons) {
     SCOPED_TRACE(b.id);
     setviewport(9, 29, 411, 431, true);
     DrawButton(b.id, 0);
-    const harness::Image raised = Screen();
+    const harness::Image raised = ScreenImage();
     ExpectRaised(raised, b.x1 + 9, b.y1 + 29, b.x2 + 9, b.y2 + 29, "raised in the viewport");
     DrawButton(b.id, 1);
-    ExpectPressed(Screen(), b.x1 + 9, b.y1 + 29, b.x2 + 9, b.y2 + 29, "pressed in the viewport");
+    ExpectPressed(ScreenImage(), b.x1 + 9, b.y1 + 29, b.x2 + 9, b.y2 + 29, "pressed in the viewport");
     DrawButton(b.id, 0);
     setviewport(0, 0, 639, 479, false);
-    EXPECT_TRUE(SameArea(raised, Screen(), 0, 0, 639, 479));
+    EXPECT_TRUE(SameArea(raised, ScreenImage(), 0, 0, 639, 479));
   }
 }
 
@@ -98,11 +94,11 @@ TEST_F(ShellDraw, IdWithoutButtonDrawsOnlyPanelAndFrames) {
   Start("");
   InitScreen();
   DrawButton(19, 0);
-  const harness::Image none = Screen();
+  const harness::Image none = ScreenImage();
   Start("");
   InitScreen();
   DrawButton(1, 0);
-  const harness::Image constants = Screen();
+  const harness::Image constants = ScreenImage();
   // Everything but the Constants box agrees; that box is still the plain menu panel.
   EXPECT_TRUE(SameArea(none, constants, 0, 0, 639, 57));
   EXPECT_TRUE(SameArea(none, constants, 0, 77, 639, 479));
@@ -113,9 +109,9 @@ TEST_F(ShellDraw, IdWithoutButtonDrawsOnlyPanelAndFrames) {
   EXPECT_EQ(TextCells(none, 424, 300, 2, 27), 22) << "settings panel";
   for (int16_t id : {0, 27, -1}) {
     DrawButton(19, 0);
-    const harness::Image before = Screen();
+    const harness::Image before = ScreenImage();
     DrawButton(id, 1);
-    EXPECT_TRUE(SameArea(before, Screen(), 0, 0, 639, 479)) << id;
+    EXPECT_TRUE(SameArea(before, ScreenImage(), 0, 0, 639, 479)) << id;
   }
 }
 
@@ -129,12 +125,12 @@ TEST_F(ShellDraw, SettingsPanelShowsTheValuesAndIsClippedInTheGraphViewport) {
   SimState.StepNumber = 7;
   SimState.CollisionCount = 98765;
   DrawButton(19, 0);
-  const harness::Image panel = Screen();
+  const harness::Image panel = ScreenImage();
   // Reference glyphs of the expected texts, written by the graphics layer itself.
   const char* const expected[6] = {"1000", "0.125", "0.063", "123456", "7", "98765"};
   setcolor(2);
   for (int i = 0; i < 6; ++i) outtextxy(100, 100 + 10 * i, expected[i]);
-  const harness::Image reference = Screen();
+  const harness::Image reference = ScreenImage();
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(expected[i]);
     const int n = static_cast<int>(std::string(expected[i]).size());
@@ -147,25 +143,25 @@ TEST_F(ShellDraw, SettingsPanelShowsTheValuesAndIsClippedInTheGraphViewport) {
   // A shorter value leaves nothing of the longer one behind.
   SimState.CollisionCount = 5;
   DrawButton(19, 0);
-  EXPECT_EQ(TextCells(Screen(), 424, 350, 2, 27), 22);
+  EXPECT_EQ(TextCells(ScreenImage(), 424, 350, 2, 27), 22);
 
   // In the graph viewport the panel is clipped away; the frames are too.
   Start("");
   InitScreen();
-  const harness::Image blank = Screen();
+  const harness::Image blank = ScreenImage();
   setviewport(9, 29, 411, 431, true);
   DrawButton(14, 0);
   setviewport(0, 0, 639, 479, false);
-  EXPECT_TRUE(SameArea(blank, Screen(), 414, 0, 639, 479));
+  EXPECT_TRUE(SameArea(blank, ScreenImage(), 414, 0, 639, 479));
 }
 
 TEST_F(ShellDraw, ChooseOptionPanelClearsTheMenu) {
   Start("");
   InitScreen();
-  const harness::Image fresh = Screen();
+  const harness::Image fresh = ScreenImage();
   for (int16_t id = 1; id <= 10; ++id) DrawButton(id, 0);
   ChooseOptionPanel();
-  EXPECT_TRUE(SameArea(fresh, Screen(), 415, 27, 638, 239));
+  EXPECT_TRUE(SameArea(fresh, ScreenImage(), 415, 27, 638, 239));
 }
 
 struct FieldCase {
@@ -199,9 +195,9 @@ TEST_F(ShellDraw, ReadFieldAcceptsOnlyItsCharactersAndLimits) {
     ReadField(100, 100, text, static_cast<uint8_t>(c.maxLen), c.allowEmpty);
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(getcolor(), 14) << "drawing colour restored";
-    const harness::Image field = Screen();
+    const harness::Image field = ScreenImage();
     outtextxy(100, 110, " " + text);  // the same text one line lower, for reference
-    const harness::Image reference = Screen();
+    const harness::Image reference = ScreenImage();
     const int n = static_cast<int>(text.size());
     for (int k = 1; k <= n; ++k) {
       EXPECT_EQ(Cell(field, 100 + 8 * k, 100, 14), Cell(reference, 100 + 8 * k, 110, 14)) << k;

@@ -1,4 +1,4 @@
-#include "views/speed_classes.h"
+#include "core/speed_classes.h"
 
 #include <algorithm>
 #include <cmath>

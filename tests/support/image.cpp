@@ -1,0 +1,103 @@
+#include "tests/support/image.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+
+namespace harness {
+
+int Image::Count(int c, int x1, int y1, int x2, int y2) const {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      if (At(x, y) == c) ++n;
+    }
+  }
+  return n;
+}
+
+Image LoadPng(const std::string& path) {
+  Image image;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return image;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return Image{};
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const int width = static_cast<int>(png_get_image_width(png, info));
+  const int height = static_cast<int>(png_get_image_height(png, info));
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return Image{};
+  }
+  if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+  png_read_update_info(png, info);
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * width;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  image.width = width;
+  image.height = height;
+  image.pixels = std::move(pixels);
+  return image;
+}
+
+int TextCells(const Image& image, int x, int y, int c, int maxCells) {
+  if (!image.Loaded()) return -1;
+  int n = 0;
+  for (int i = 0; i < maxCells && x + 8 * i + 7 < image.width; ++i) {
+    if (image.Count(c, x + 8 * i, y, x + 8 * i + 7, y + 7) > 0) n = i + 1;
+  }
+  return n;
+}
+
+std::vector<int> Cell(const Image& image, int x, int y, int c) {
+  std::vector<int> mask;
+  for (int dy = 0; dy < 8; ++dy)
+    for (int dx = 0; dx < 8; ++dx) mask.push_back(image.At(x + dx, y + dy) == c ? 1 : 0);
+  return mask;
+}
+
+bool SameArea(const Image& a, const Image& b, int x1, int y1, int x2, int y2) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (a.At(x, y) != b.At(x, y)) return false;
+  return true;
+}
+
+bool OnlyColour(const Image& image, int c, int x1, int y1, int x2, int y2) {
+  return image.Count(c, x1, y1, x2, y2) == (x2 - x1 + 1) * (y2 - y1 + 1);
+}
+
+void ExpectRaised(const Image& im, int x1, int y1, int x2, int y2, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(im.At(x1, y1), 15);
+  EXPECT_EQ(im.At(x2 - 2, y2 - 2), 15);
+  EXPECT_EQ(im.At(x1 + 1, y1 + 1), 8);
+  EXPECT_EQ(im.At(x2 - 3, y2 - 3), 8);
+  EXPECT_EQ(im.At(x2 - 1, y2 - 1), 0);
+  EXPECT_EQ(im.At(x2, y2), 0);
+  EXPECT_EQ(im.At(x2, y1), 0);
+  EXPECT_EQ(im.At(x1, y2), 0);
+}
+
+void ExpectPressed(const Image& im, int x1, int y1, int x2, int y2, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(im.At(x1, y1), 0);
+  EXPECT_EQ(im.At(x1 + 1, y1 + 1), 15);
+  EXPECT_EQ(im.At(x2 - 1, y2 - 1), 15);
+  EXPECT_EQ(im.At(x1 + 2, y1 + 2), 8);
+  EXPECT_EQ(im.At(x2, y2), 0);
+}
+
+}  // namespace harness

@@ -1,5 +1,6 @@
 // Cost of an animation step (collision search, flight and the drawing of every disc with
-// its counters) against a step of the calculation run, on the in-memory screen, unpaced.
+// its counters) on the in-memory screen, unpaced; the same step of the calculation run,
+// without the drawing, is BM_SimulationStep/molecules:1000/step_time_x100:1 (bench_step.cpp).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -14,11 +15,9 @@
 namespace {
 
 constexpr int16_t Molecules = 1000;
-constexpr int32_t Steps = 100099;  // the largest count with history slots
 
 bool SetUp(benchmark::State& state) {
-  RandomSeed = 0;
-  if (SetUpExperiment(Molecules, 0.5, 0.1, Steps, PlacementMode::Accidental) != PlacementResult::Placed) {
+  if (SetUpStandardGas(Molecules) != PlacementResult::Placed) {
     state.SkipWithError("placement found no room");
     return false;
   }
@@ -27,16 +26,7 @@ bool SetUp(benchmark::State& state) {
 
 // A long benchmark must not reach the last step, where the count would stop growing.
 void KeepCounting() {
-  if (SimState.StepNumber >= Steps - 1) SimState.StepNumber = 0;
-}
-
-void BM_CalcRunStep(benchmark::State& state) {
-  if (!SetUp(state)) return;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(SimulationStep());
-    KeepCounting();
-  }
-  state.counters["collisions"] = SimState.CollisionCount;
+  if (SimState.StepNumber >= SimState.NumSteps - 1) SimState.StepNumber = 0;
 }
 
 void BM_ImageViewStep(benchmark::State& state) {
@@ -63,5 +53,4 @@ void BM_ImageViewStep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CalcRunStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImageViewStep)->Unit(benchmark::kMicrosecond);

@@ -20,23 +20,16 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Collide = void (*)();
 
 // How long each form is timed per setting [s].
 constexpr double kMeasureSeconds = 0.4;
 
 // One step as the run loops make it, with the given collision search.
-void Step(Collide collide) {
-  SimStateRecord& s = SimState;
-  collide();
-  s.StepNumber = s.StepNumber + 1;
-  for (int i = 1; i <= s.NumMolecules; ++i) AdvanceMolecule(i, s.MinCollTime);
-  FinishStep();
-}
+void Step(CollisionSearch search) { SimulationStep(search); }
 
 // A calculation run's step: the step and the pressure sample after it.
-void RunStep(Collide collide) {
-  Step(collide);
+void RunStep(CollisionSearch search) {
+  Step(search);
   if (SimState.StepNumber >= 1) SamplePressureCurve();
 }
 
@@ -45,7 +38,7 @@ double Seconds(Clock::time_point from) {
 }
 
 // Steps made per second from the current state for about kMeasureSeconds; steps in count.
-double StepsPerSecond(Collide collide, long& count) {
+double StepsPerSecond(CollisionSearch collide, long& count) {
   count = 0;
   const Clock::time_point start = Clock::now();
   double elapsed = 0;
@@ -66,22 +59,8 @@ bool SameMolecules(const SimStateRecord& a, const SimStateRecord& b) {
          std::memcmp(&a.MinCollTime, &b.MinCollTime, sizeof a.MinCollTime) == 0;
 }
 
-const char* SearchName(FastSearch search) {
-  switch (search) {
-    case FastSearch::NeighbourList: return "neighbour list";
-    case FastSearch::Grid: return "grid";
-    case FastSearch::AllPairsScalar: return "all pairs, scalar";
-    case FastSearch::AllPairsAvx2: return "all pairs, AVX2";
-    case FastSearch::AllPairsAvx512: return "all pairs, AVX-512";
-    default: return "?";
-  }
-}
-
 bool Place(int molecules) {
-  RandomSeed = 0;
-  SimState = SimStateRecord{};
-  if (SetUpExperiment(static_cast<int16_t>(molecules), 0.5, 0.1, 100099,
-                      PlacementMode::Accidental) != PlacementResult::Placed) {
+  if (SetUpStandardGas(static_cast<int16_t>(molecules)) != PlacementResult::Placed) {
     std::printf("placement of %d molecules failed\n", molecules);
     return false;
   }
@@ -105,42 +84,40 @@ int main() {
   for (const int n : counts) {
     if (!Place(n)) return 1;
     SimState.StepTimeMax = 0.01;
-    for (int k = 0; k < 2000; ++k) Step(CollisionStepFast);
+    for (int k = 0; k < 2000; ++k) Step(CollisionSearch::Auto);
     *warmed = SimState;
     for (const double stepTime : stepTimes) {
       SimState = *warmed;
       SimState.StepTimeMax = stepTime;
       long referenceSteps = 0, fastSteps = 0;
-      const double reference = StepsPerSecond(CollisionStep, referenceSteps);
+      const double reference = StepsPerSecond(CollisionSearch::Reference, referenceSteps);
       *afterReference = SimState;
 
       SimState = *warmed;
       SimState.StepTimeMax = stepTime;
-      for (long k = 0; k < referenceSteps; ++k) Step(CollisionStepFast);
+      for (long k = 0; k < referenceSteps; ++k) Step(CollisionSearch::Auto);
       const bool same = SameMolecules(SimState, *afterReference);
       allSame = allSame && same;
 
       SimState = *warmed;
       SimState.StepTimeMax = stepTime;
-      const double fast = StepsPerSecond(CollisionStepFast, fastSteps);
+      const double fast = StepsPerSecond(CollisionSearch::Auto, fastSteps);
       std::printf("%5d %12.2f %16.0f %16.0f %8.1fx  %-20s %s\n", n, stepTime, reference, fast,
-                  fast / reference, SearchName(LastFastSearch()), same ? "yes" : "NO");
+                  fast / reference, CollisionSearchName(LastCollisionSearch()), same ? "yes" : "NO");
     }
   }
 
   // The all-pairs forms one by one at N = 1000, as machines without AVX-512 (or without
   // AVX2) would run them.
-  const Collide allPairsForms[] = {
-      [] { CollisionStepFastWith(FastSearch::AllPairsAvx2); },
-      [] { CollisionStepFastWith(FastSearch::AllPairsScalar); },
-  };
+  const CollisionSearch allPairsForms[] = {CollisionSearch::AllPairsAvx2,
+                                           CollisionSearch::AllPairsScalar};
   const char* allPairsNames[] = {"all pairs, AVX2", "all pairs, scalar"};
   std::printf("\nN = 1000, forced search:\n");
   for (const double stepTime : {2.01, 20.0}) {
     SimState = *warmed;
     SimState.StepTimeMax = stepTime;
     long referenceSteps = 0, steps = 0;
-    const double reference = StepsPerSecond(CollisionStep, referenceSteps);
+    const double reference = StepsPerSecond(CollisionSearch::Reference, referenceSteps);
     for (int f = 0; f < 2; ++f) {
       SimState = *warmed;
       SimState.StepTimeMax = stepTime;
@@ -152,7 +129,7 @@ int main() {
 
   // A whole calculation run: 1000 molecules, 1000 steps from a fresh placement.
   double runSeconds[2] = {0, 0};
-  const Collide forms[2] = {CollisionStep, CollisionStepFast};
+  const CollisionSearch forms[2] = {CollisionSearch::Reference, CollisionSearch::Auto};
   const auto afterRun = std::make_unique<SimStateRecord>();
   for (int f = 0; f < 2; ++f) {
     if (!Place(1000)) return 1;

@@ -1,8 +1,8 @@
 #include "core/collision.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "core/pair_time.h"
 #include "core/sim_state.h"
 
 namespace {
@@ -14,34 +14,11 @@ Array1<int16_t, MaxMolecules> Partner;
 void CollisionStep() {
   SimStateRecord& s = SimState;
   const int n = s.NumMolecules;
-  const double d = s.Diameter;
+  const double dd = s.Diameter * s.Diameter;
 
   for (int i = 1; i <= n; ++i) s.CollTime[i] = s.StepTimeMax;
 
-  for (int i = 1; i <= n - 1; ++i) {
-    for (int j = i + 1; j <= n; ++j) {
-      const double dvx = s.Vx[i] - s.Vx[j];
-      const double dvy = s.Vy[i] - s.Vy[j];
-      const double dx = s.X[i] - s.X[j];
-      const double dy = s.Y[i] - s.Y[j];
-      const double b = dx * dvx + dy * dvy;
-      if (!(b < 0)) continue;  // not approaching
-      const double vsq = dvx * dvx + dvy * dvy;
-      const double rsq = dx * dx + dy * dy;
-      const double disc = b * b - (rsq - d * d) * vsq;
-      if (disc < 0) continue;  // they pass without touching
-      const float t = static_cast<float>((-b - std::sqrt(disc)) / vsq);
-      // Strict comparisons: among equal times the pair met first keeps the entry.
-      if (s.CollTime[i] > t) {
-        s.CollTime[i] = t;
-        Partner[i] = static_cast<int16_t>(j);
-      }
-      if (s.CollTime[j] > t) {
-        s.CollTime[j] = t;
-        Partner[j] = static_cast<int16_t>(i);
-      }
-    }
-  }
+  EveryPairInLoopOrder(s, dd, Partner);
 
   const int first = EarliestMolecule();
   // A time below 0.001 can only come from a pair (StepTimeMax is never below 0.01), so
@@ -79,22 +56,4 @@ void CollidePair(int I, int J) {
   s.Vx[J] = s.Vx[J] - fx;
   s.Vy[J] = s.Vy[J] - fy;
   s.MinCollTime = static_cast<float>(s.StepTimeMax);
-}
-
-void AdvanceMolecule(int i, double t) {
-  SimStateRecord& s = SimState;
-  s.X[i] = s.X[i] + s.Vx[i] * t;
-  s.Y[i] = s.Y[i] + s.Vy[i] * t;
-  WrapPosition(s.X[i], s.Y[i], i);
-}
-
-void WrapPosition(double x, double y, int i) {
-  SimStateRecord& s = SimState;
-  const double L = s.RoomSize;
-  const double d = s.Diameter;
-  // All four tests use the arguments, so each coordinate moves at most one period per call.
-  if (x > L + d / 2.0) s.X[i] = x - (L + d);
-  if (x < 0 - d / 2.0) s.X[i] = x + (L + d);
-  if (y > L + d / 2.0) s.Y[i] = y - (L + d);
-  if (y < 0 - d / 2.0) s.Y[i] = y + (L + d);
 }

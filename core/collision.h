@@ -1,4 +1,4 @@
-// One step of the hard-disc dynamics: the collision that is due and the free flight.
+// The collision half of a step: the search for the collision that is due, and its impulse.
 #pragma once
 
 /// Reference form of the step's collision search: every pair, in loop order. Performs the
@@ -12,9 +12,3 @@ int EarliestMolecule();
 /// Performs the collision of molecules I and J at their current positions (CollisionCount
 /// + 1, the impulse with the divisor Diameter squared) and sets MinCollTime to StepTimeMax.
 void CollidePair(int I, int J);
-
-/// Free flight of molecule i (1-based) for time t, then the periodic wrap.
-void AdvanceMolecule(int i, double t);
-
-/// Wraps molecule i around the joined edges; x and y are the coordinates just stored.
-void WrapPosition(double x, double y, int i);

@@ -1,13 +1,12 @@
-// Fast form of the step's collision search. It leaves exactly what CollisionStep leaves (the
-// same CollTime entries, the same collision pair, velocities and MinCollTime, bit for bit)
-// but examines only the pairs that can meet within the step.
+// The forms of the step's collision search. Every form leaves exactly what CollisionStep
+// leaves (the same CollTime entries, the same collision pair, velocities and MinCollTime,
+// bit for bit); the fast ones examine only the pairs that can meet within the step.
 #pragma once
 
-#include "core/collision.h"  // AdvanceMolecule and the reference CollisionStep
-
-/// How the fast search finds the candidate pairs.
-enum class FastSearch {
-  Auto,            ///< the quickest of the others for the state at hand
+/// Which form of the collision search a step uses.
+enum class CollisionSearch {
+  Reference,       ///< CollisionStep itself: every pair, in loop order
+  Auto,            ///< the quickest of the fast forms for the state at hand
   NeighbourList,   ///< pairs near each other, kept over steps (the grid if it cannot apply)
   Grid,            ///< a cell grid over the actual coordinates (all pairs if it cannot apply)
   AllPairsScalar,  ///< every pair, one at a time (portable)
@@ -15,14 +14,26 @@ enum class FastSearch {
   AllPairsAvx512,  ///< every pair, eight at a time (scalar if the processor lacks AVX-512F)
 };
 
-/// CollisionStep with the same results, many times faster; the run loops call this one.
+/// Every form, Reference first: for tables of the benchmarks and the tests.
+inline constexpr CollisionSearch AllCollisionSearches[] = {
+    CollisionSearch::Reference,      CollisionSearch::Auto,
+    CollisionSearch::NeighbourList,  CollisionSearch::Grid,
+    CollisionSearch::AllPairsScalar, CollisionSearch::AllPairsAvx2,
+    CollisionSearch::AllPairsAvx512,
+};
+
+/// The collision search of one step with the given form (Reference calls CollisionStep).
+void CollisionStepWith(CollisionSearch search);
+
+/// CollisionStepWith(Auto): CollisionStep with the same results, many times faster.
 void CollisionStepFast();
 
-/// CollisionStepFast with the given search (the exactness tests drive each one).
-void CollisionStepFastWith(FastSearch search);
+/// The form that the last CollisionStepWith actually used (never Auto; a form the
+/// processor lacks shows as the one taken instead).
+CollisionSearch LastCollisionSearch();
 
-/// The search that CollisionStepFast chose in its last call (never Auto).
-FastSearch LastFastSearch();
+/// Short name of a form, such as "grid" or "all pairs, AVX2".
+const char* CollisionSearchName(CollisionSearch search);
 
 /// Widest vector set the all-pairs search can use here: "avx512", "avx2" or "scalar".
 const char* FastVectorLevel();

@@ -27,3 +27,9 @@ PlacementResult SetUpExperiment(int16_t molecules, double density, double diamet
   ResetExperiment();
   return PlaceInRoom(mode);
 }
+
+PlacementResult SetUpStandardGas(int16_t molecules, int32_t steps) {
+  SimState = SimStateRecord{};
+  RandomSeed = 0;
+  return SetUpExperiment(molecules, 0.5, 0.1, steps, PlacementMode::Accidental);
+}

@@ -16,3 +16,12 @@ void SetUpRoom(int16_t molecules, double density, double diameter, int32_t steps
 /// SetUpRoom, ResetExperiment and PlaceInRoom(mode): a fresh experiment.
 PlacementResult SetUpExperiment(int16_t molecules, double density, double diameter,
                                 int32_t steps, PlacementMode mode);
+
+/// Steps of the standard gas: the largest count whose every hundredth step has a history
+/// slot, so that a long run never stops early.
+inline constexpr int32_t StandardGasSteps = 100099;
+
+/// The standard gas of the benchmarks and the long tests, as the program would have it
+/// just after start: a zeroed record and generator, then `molecules` molecules placed
+/// Accidental at density 0.5 with diameter 0.1, room for `steps` steps, StepTimeMax 0.01.
+PlacementResult SetUpStandardGas(int16_t molecules, int32_t steps = StandardGasSteps);

@@ -1,11 +1,10 @@
 #include "core/step.h"
 
-#include "core/collision_fast.h"
 #include "core/measurements.h"
 #include "core/sim_state.h"
 
-void BeginStep() {
-  CollisionStepFast();
+void BeginStep(CollisionSearch search) {
+  CollisionStepWith(search);
   SimState.StepNumber = SimState.StepNumber + 1;
 }
 
@@ -23,8 +22,8 @@ int FinishStep() {
   return 0;
 }
 
-int SimulationStep() {
-  BeginStep();
+int SimulationStep(CollisionSearch search) {
+  BeginStep(search);
   for (int i = 1; i <= SimState.NumMolecules; ++i) AdvanceMolecule(i, SimState.MinCollTime);
   return FinishStep();
 }

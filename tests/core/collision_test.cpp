@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/collision.h"
+#include "core/flight.h"
 #include "core_fixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -65,13 +66,9 @@ std::string FirstDifference(const SimStateRecord& a, const SimStateRecord& b) {
 }
 
 // One whole step as the calculation run makes it, with the given collision search.
-void RunStep(const std::function<void()>& collide) {
-  SimStateRecord& s = SimState;
-  collide();
-  s.StepNumber = s.StepNumber + 1;
-  for (int i = 1; i <= s.NumMolecules; ++i) AdvanceMolecule(i, s.MinCollTime);
-  FinishStep();
-  if (s.StepNumber >= 1) SamplePressureCurve();
+void RunStep(CollisionSearch search) {
+  SimulationStep(search);
+  if (SimState.StepNumber >= 1) SamplePressureCurve();
 }
 
 // A stretch of steps with one setting of the animation's controls.
@@ -97,13 +94,14 @@ void SetDensity(double density) {
 }
 
 void Experiment(int molecules, double density, double diameter, PlacementMode mode) {
-  ASSERT_EQ(SetUpExperiment(static_cast<int16_t>(molecules), density, diameter, 100099, mode),
+  ASSERT_EQ(SetUpExperiment(static_cast<int16_t>(molecules), density, diameter,
+                            StandardGasSteps, mode),
             PlacementResult::Placed);
 }
 
 // A room set up by hand: n molecules, side from the density, no placement.
 void HandMadeRoom(int molecules, double density, double diameter) {
-  SetUpRoom(static_cast<int16_t>(molecules), density, diameter, 100099);
+  SetUpRoom(static_cast<int16_t>(molecules), density, diameter, StandardGasSteps);
   ResetExperiment();
 }
 
@@ -200,7 +198,7 @@ double RaisedStepTime(int presses) {
 std::vector<Scenario> Scenarios() {
   return {
       {"AccidentalStepTimeSwitched",
-       [] { Experiment(200, 0.5, 0.1, PlacementMode::Accidental); },
+       [] { ASSERT_EQ(SetUpStandardGas(200), PlacementResult::Placed); },
        {{1800, 0.01}, {800, RaisedStepTime(1)}, {500, 20.0}, {900, 0.01}}},
       {"EdgeLineStepTimeRoundedUp",
        [] { Experiment(200, 0.5, 0.1, PlacementMode::EdgeLine); },
@@ -232,6 +230,14 @@ void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.nam
 
 class FastExactnessTest : public CoreTest, public ::testing::WithParamInterface<Scenario> {};
 
+// The forced forms, taken in turn one per step.
+const CollisionSearch kForced[] = {
+    CollisionSearch::NeighbourList,  CollisionSearch::Grid,
+    CollisionSearch::AllPairsScalar, CollisionSearch::AllPairsAvx2,
+    CollisionSearch::AllPairsAvx512,
+};
+constexpr int kForcedCount = sizeof kForced / sizeof kForced[0];
+
 // Each step starts from the reference's state; the reference, the automatic choice and one
 // forced search in turn make the step, and their records must be identical.
 TEST_P(FastExactnessTest, EveryStepLeavesTheReferenceState) {
@@ -241,9 +247,6 @@ TEST_P(FastExactnessTest, EveryStepLeavesTheReferenceState) {
 
   const auto start = std::make_unique<SimStateRecord>();
   const auto expected = std::make_unique<SimStateRecord>();
-  const FastSearch rotation[] = {FastSearch::NeighbourList, FastSearch::Grid,
-                                 FastSearch::AllPairsScalar,
-                                 FastSearch::AllPairsAvx2, FastSearch::AllPairsAvx512};
   int gridSteps = 0;
   int collisionSteps = 0;
   int step = 0;
@@ -253,18 +256,18 @@ TEST_P(FastExactnessTest, EveryStepLeavesTheReferenceState) {
     for (int k = 0; k < phase.steps; ++k, ++step) {
       if (phase.densityStep != 0) SetDensity(SimState.RoomDensity + phase.densityStep);
       *start = SimState;
-      RunStep(CollisionStep);
+      RunStep(CollisionSearch::Reference);
       *expected = SimState;
       collisionSteps += expected->CollisionCount != start->CollisionCount;
 
-      const FastSearch searches[] = {FastSearch::Auto, rotation[step % 5]};
-      for (const FastSearch search : searches) {
+      for (const CollisionSearch search : {CollisionSearch::Auto, kForced[step % kForcedCount]}) {
         SimState = *start;
-        RunStep([search] { CollisionStepFastWith(search); });
-        gridSteps += LastFastSearch() == FastSearch::Grid;
+        RunStep(search);
+        gridSteps += LastCollisionSearch() == CollisionSearch::Grid;
         const std::string difference = FirstDifference(SimState, *expected);
-        ASSERT_EQ(difference, "") << "step " << step << ", search " << static_cast<int>(search)
-                                  << " (used " << static_cast<int>(LastFastSearch()) << ")";
+        ASSERT_EQ(difference, "") << "step " << step << ", search "
+                                  << CollisionSearchName(search) << " (used "
+                                  << CollisionSearchName(LastCollisionSearch()) << ")";
       }
       SimState = *expected;
     }
@@ -280,13 +283,41 @@ TEST_P(FastExactnessTest, EveryStepLeavesTheReferenceState) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, FastExactnessTest, ::testing::ValuesIn(Scenarios()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(FastExactnessCoverage, StepsAddUpAndTheRoundedUpStepTimeIsReached) {
-  int steps = 0;
-  for (const Scenario& s : Scenarios())
-    for (const Phase& p : s.phases) steps += p.steps;
-  EXPECT_GE(steps, 20000);
-  // The case where CollTime entries equal to StepTimeMax lie below MinCollTime's start.
-  EXPECT_GT(static_cast<double>(static_cast<float>(RaisedStepTime(9))), RaisedStepTime(9));
+// A forced form must run as itself wherever it can, or the comparisons above would test
+// another form under its name: the grid and the list on a gas wide enough for them, the
+// vector forms wherever the processor has them (the scalar pass elsewhere).
+TEST_F(CoreTest, ForcedFormsRunAsThemselves) {
+  ASSERT_EQ(SetUpStandardGas(400), PlacementResult::Placed);
+  const std::string level = FastVectorLevel();
+  for (const CollisionSearch search : kForced) {
+    CollisionSearch expected = search;
+    if ((search == CollisionSearch::AllPairsAvx2 && level == "scalar") ||
+        (search == CollisionSearch::AllPairsAvx512 && level != "avx512"))
+      expected = CollisionSearch::AllPairsScalar;
+    for (int k = 0; k < 3; ++k) {
+      SimulationStep(search);
+      EXPECT_EQ(CollisionSearchName(LastCollisionSearch()), std::string(CollisionSearchName(expected)))
+          << "forced " << CollisionSearchName(search) << ", step " << k;
+    }
+  }
+}
+
+// A step time that rounds up as a 32-bit float (18.01): every CollTime entry left at
+// StepTimeMax lies below MinCollTime's start, so the earliest molecule is found among
+// untouched entries; no form may take that for a collision, and the flight is the rounded
+// step time.
+TEST_F(CoreTest, StepTimeRoundedUpIsFlownWithoutCollision) {
+  const double stepTime = RaisedStepTime(9);
+  ASSERT_GT(static_cast<double>(static_cast<float>(stepTime)), stepTime);
+  for (const CollisionSearch search : AllCollisionSearches) {
+    SimState = SimStateRecord{};
+    TwoHeadOn();
+    SimState.StepTimeMax = stepTime;
+    PutMolecule(2, 7, 5, 1, 0.25);  // both fly the same way: no pair approaches
+    SimulationStep(search);
+    EXPECT_EQ(SimState.CollisionCount, 0) << CollisionSearchName(search);
+    EXPECT_EQ(SimState.MinCollTime, static_cast<float>(stepTime)) << CollisionSearchName(search);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "core/collision.h"
+#include "core/flight.h"
 #include "core_fixture.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/collision.h"
-#include "core/collision_fast.h"
 #include "core/scenario.h"
 #include "core/sim_state.h"
 #include "core/step.h"
@@ -40,10 +38,7 @@ std::string WrapFault(double u, double after, double lo, double hi, double perio
 }
 
 TEST(FastSoak, ThousandMoleculesStayInTheRoomAndSampleEveryHundredthStep) {
-  SimState = SimStateRecord{};
-  RandomSeed = 0;
-  ASSERT_EQ(SetUpExperiment(kMolecules, 0.5, 0.1, kSteps, PlacementMode::Accidental),
-            PlacementResult::Placed);
+  ASSERT_EQ(SetUpStandardGas(kMolecules, kSteps), PlacementResult::Placed);
   SimStateRecord& s = SimState;
   const double L = s.RoomSize, d = s.Diameter;
   const double lo = 0 - d / 2.0, hi = L + d / 2.0, period = L + d;
@@ -58,9 +53,8 @@ TEST(FastSoak, ThousandMoleculesStayInTheRoomAndSampleEveryHundredthStep) {
   for (int32_t step = 0; step <= kSteps; ++step) {  // one step more than NumSteps
     s.StepTimeMax = StepTimeFor(step);
     const int32_t before = s.StepNumber;
-    CollisionStepFast();
+    BeginStep();
     collisions = s.CollisionCount;
-    s.StepNumber = s.StepNumber + 1;
     const double t = s.MinCollTime;
     for (int i = 1; i <= kMolecules; ++i) {
       const double ux = s.X[i] + s.Vx[i] * t;

@@ -24,7 +24,7 @@ Totals TotalsNow() {
 
 // A crowded room, so that thousands of steps give hundreds of collisions.
 void SetUpCrowdedRoom() {
-  ASSERT_EQ(SetUpExperiment(60, 0.5, 0.5, 100099, PlacementMode::Accidental),
+  ASSERT_EQ(SetUpExperiment(60, 0.5, 0.5, StandardGasSteps, PlacementMode::Accidental),
             PlacementResult::Placed);
 }
 

@@ -10,6 +10,7 @@
 #include "io/data_file.h"
 #include "io/export.h"
 #include "ui/device/device.h"
+#include "ui/screen.h"
 #include "ui/shell_state.h"
 #include "views/graph_view.h"
 
@@ -38,18 +39,17 @@ std::string Reason(const DataFileStatus& status) {
 
 // The picture area of the graph, cut out of the screen after drawing it the program's way.
 std::vector<uint8_t> GraphPicture(const std::string& kind, int& width, int& height) {
-  constexpr int left = 9, top = 29, right = 411, bottom = 431;
-  setviewport(left, top, right, bottom, true);
+  SetGraphViewport();
   GraphView(kind);
-  setviewport(0, 0, device::ScreenWidth - 1, device::ScreenHeight - 1, false);
-  width = right - left + 1;
-  height = bottom - top + 1;
+  SetFullViewport();
+  width = GraphAreaRight - GraphAreaLeft + 1;
+  height = GraphAreaBottom - GraphAreaTop + 1;
   std::vector<uint8_t> picture(static_cast<size_t>(width) * height);
   const uint8_t* screen = device::ScreenPixels();
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       picture[static_cast<size_t>(y) * width + x] =
-          screen[static_cast<size_t>(y + top) * device::ScreenWidth + x + left];
+          screen[static_cast<size_t>(y + GraphAreaTop) * device::ScreenWidth + x + GraphAreaLeft];
     }
   }
   return picture;

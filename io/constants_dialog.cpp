@@ -8,6 +8,7 @@
 #include "io/config_file.h"
 #include "io/text_file.h"
 #include "ui/device/device.h"
+#include "ui/device/keys.h"
 #include "ui/number_text.h"
 #include "ui/place_window.h"
 #include "ui/read_field.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr char kEnter = 13;
 const std::string kDatasWrong = "Datas wrong !";
 /// Shown in the place of "Datas wrong !" when the configuration file cannot be written.
 const std::string kCannotSave = "Cannot save !";
@@ -33,20 +33,10 @@ void ClearMessage() {
   bar(204, 255, 204 + 8 * 13 - 1, 262);
 }
 
-/// Waits until the left button alone is no longer down.
-void WaitForRelease() {
-  do {
-    ReadMouseState();
-  } while (MouseState.MouseButtons == 1);
-}
-
 /// One Change: entries are stored as soon as each is finished; attempts repeat until the
 /// settings pass the rules, then the molecules are placed anew.
 void Change(bool& cannotSaveShown) {
-  LastKey = ' ';
-  DrawButton(12, 1);
-  WaitForRelease();
-  DrawButton(12, 0);
+  PressButton(12);
   if (cannotSaveShown) {
     MouseHide();
     ClearMessage();
@@ -74,10 +64,7 @@ void Change(bool& cannotSaveShown) {
 }
 
 void Save(bool& cannotSaveShown) {
-  DrawButton(13, 1);
-  WaitForRelease();
-  DrawButton(13, 0);
-  LastKey = ' ';
+  PressButton(13);
   const bool saved = WriteConfig();
   if (saved && cannotSaveShown) {
     MouseHide();
@@ -155,12 +142,12 @@ void ConstantsDialog() {
     if (LeftClickIn(217, 302, 275, 314) || LastKey == 's') Save(cannotSaveShown);
     ReadWaitingKey();
     ReadMouseState();
-    if (LastKey == kEnter || LeftClickIn(331, 301, 376, 315)) break;
+    if (LastKey == keys::Enter || LeftClickIn(331, 301, 376, 315)) break;
   }
 
   LastKey = ' ';
   DrawButton(11, 1);
-  WaitForRelease();
+  WaitForButtonRelease();
   MouseHide();
   RestoreScreenArea(185, 150, saved);
   MouseShow();

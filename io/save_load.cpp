@@ -3,13 +3,12 @@
 
 #include "io/data_file.h"
 #include "ui/device/device.h"
+#include "ui/device/keys.h"
 #include "ui/read_field.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
 
 namespace {
-
-constexpr char kEnter = 13;
 
 /// Shows the chosen name beside "File in use:" on the main screen.
 void ShowFileInUse() {
@@ -91,13 +90,11 @@ void SaveLoadData(const std::string& mode) {
   do {
     ReadMouseState();
     ReadWaitingKey();
-  } while (LastKey != kEnter && !LeftClickIn(331, 301, 376, 315));
+  } while (LastKey != keys::Enter && !LeftClickIn(331, 301, 376, 315));
 
   LastKey = ' ';
   DrawButton(11, 1);
-  do {
-    ReadMouseState();
-  } while (MouseState.MouseButtons == 1);
+  WaitForButtonRelease();
 
   MouseHide();
   RestoreScreenArea(200, 150, SavedImage);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "core/sim_state.h"
 #include "io/config_startup.h"
@@ -30,30 +31,11 @@ void MenuRedraw() {
   DrawMenu();
 }
 
-/// The command fires on its key or on a left click in its area (bounds inclusive).
-bool Fires(char key, int x1, int y1, int x2, int y2) {
-  return LastKey == key || LeftClickIn(x1, y1, x2, y2);
-}
-
-/// Standard sequence: forget the key, show the button pressed until the left button is let
-/// go (wherever the pointer is then), and raise it again.
-void PressButton(int16_t id) {
-  LastKey = ' ';
-  DrawButton(id, 1);
-  do {
-    ReadMouseState();
-  } while (MouseState.MouseButtons == 1);
-  DrawButton(id, 0);
-}
-
 /// Run guard of Image and cAlc.: a usable room and steps left to make.
 bool RunGuard() {
   return SimState.Diameter != 0 && SimState.RoomSize > 0 &&
          SimState.StepNumber <= SimState.NumSteps;
 }
-
-void SetGraphViewport() { setviewport(9, 29, 411, 431, true); }
-void SetFullViewport() { setviewport(0, 0, 639, 479, false); }
 
 /// A graph command whose button lies at the foot of the work area.
 void ShowGraph(int16_t button, const std::string& kind) {
@@ -120,57 +102,75 @@ void ConfirmExit() {
   }
 }
 
+/// cAlc.: the run leaves the text screen, so the main screen is built anew.
+void CalcCommand() {
+  PressButton(3);
+  CalcRun();
+  InitScreen();
+  MouseSetRange(416, 26, 639, 240);
+  MouseShow();
+  DrawMenu();
+}
+
+/// Graph: the momentum graph, with the menu's Graph button held down while it is drawn.
+void MomentumCommand() {
+  DrawButton(6, 1);
+  ShowGraph(14, "Lm");
+  DrawButton(6, 0);
+}
+
+/// The speed histogram is on the screen, so its class setting may change.
+bool SpeedGraphShown() { return CurrentGraph == SpeedGraphName; }
+
+/// A rectangle of the screen where a left click fires a command [screen pixels, inclusive];
+/// the default is no area.
+struct ClickArea {
+  int X1 = 0, Y1 = 0, X2 = -1, Y2 = -1;
+  bool Clicked() const { return X1 <= X2 && LeftClickIn(X1, Y1, X2, Y2); }
+};
+
+/// One row of the dispatch table.
+struct CommandRow {
+  std::string_view Keys;  ///< each of these keys in LastKey fires the command
+  ClickArea Areas[2];     ///< a left click in one of these fires it
+  bool (*Condition)();    ///< must hold as well; nullptr for none
+  void (*Handler)();
+};
+
+/// The commands in the order the poll pass tests them. Every row is tested on the input as
+/// the rows before it left it, so a handler that takes the key keeps it from later rows.
+const CommandRow kCommands[] = {
+    {"h", {{494, 219, 556, 229}}, nullptr, [] { PressButton(10); HelpWindow(); }},
+    {"t", {{424, 219, 489, 229}}, nullptr, [] { PressButton(9); AuthorWindow(); }},
+    {"c", {{424, 60, 521, 72}}, nullptr, [] { PressButton(1); ConstantsDialog(); }},
+    {"s", {{434, 120, 495, 127}}, nullptr, [] { PressButton(8); SaveLoadData("save"); }},
+    {"l", {{434, 105, 495, 112}}, nullptr, [] { PressButton(7); SaveLoadData("load"); }},
+    {"i", {{552, 120, 613, 127}}, RunGuard, [] { PressButton(4); ImageView(); }},
+    {"a", {{552, 105, 613, 112}}, RunGuard, CalcCommand},
+    {"gm", {{530, 60, 627, 72}, {13, 416, 49, 428}}, nullptr, MomentumCommand},
+    {"p", {{143, 416, 183, 428}}, nullptr, [] { ShowGraph(26, "Pq"); }},
+    {"v", {{99, 416, 135, 428}}, nullptr, [] { ShowGraph(16, SpeedGraphName); }},
+    {"w", {{52, 416, 95, 428}}, nullptr, [] { ShowGraph(15, "Wk"); }},
+    {"+", {{300, 418, 308, 428}}, SpeedGraphShown, [] { ChangeXRatio(20, +1); }},
+    {"-", {{311, 418, 319, 428}}, SpeedGraphShown, [] { ChangeXRatio(21, -1); }},
+    {"x", {{566, 219, 627, 229}}, nullptr, ConfirmExit},
+};
+
+/// The row fires on one of its keys or a left click in one of its areas, and its condition.
+bool Fires(const CommandRow& row) {
+  const bool fired = row.Keys.find(LastKey) != std::string_view::npos ||
+                     row.Areas[0].Clicked() || row.Areas[1].Clicked();
+  return fired && (row.Condition == nullptr || row.Condition());
+}
+
 /// One pass of the main loop: read the input and test every command in its order.
 void PollPass() {
   MouseSetRange(1, 26, 639, 440);
   ReadWaitingKey();
   ReadMouseState();
-
-  if (Fires('h', 494, 219, 556, 229)) {
-    PressButton(10);
-    HelpWindow();
+  for (const CommandRow& row : kCommands) {
+    if (Fires(row)) row.Handler();
   }
-  if (Fires('t', 424, 219, 489, 229)) {
-    PressButton(9);
-    AuthorWindow();
-  }
-  if (Fires('c', 424, 60, 521, 72)) {
-    PressButton(1);
-    ConstantsDialog();
-  }
-  if (Fires('s', 434, 120, 495, 127)) {
-    PressButton(8);
-    SaveLoadData("save");
-  }
-  if (Fires('l', 434, 105, 495, 112)) {
-    PressButton(7);
-    SaveLoadData("load");
-  }
-  if (Fires('i', 552, 120, 613, 127) && RunGuard()) {
-    PressButton(4);
-    ImageView();
-  }
-  if (Fires('a', 552, 105, 613, 112) && RunGuard()) {
-    PressButton(3);
-    CalcRun();
-    // The run left the text screen: the main screen is built anew.
-    InitScreen();
-    MouseSetRange(416, 26, 639, 240);
-    MouseShow();
-    DrawMenu();
-  }
-  if (LastKey == 'g' || LastKey == 'm' || LeftClickIn(530, 60, 627, 72) ||
-      LeftClickIn(13, 416, 49, 428)) {
-    DrawButton(6, 1);
-    ShowGraph(14, "Lm");
-    DrawButton(6, 0);
-  }
-  if (Fires('p', 143, 416, 183, 428)) ShowGraph(26, "Pq");
-  if (Fires('v', 99, 416, 135, 428)) ShowGraph(16, SpeedGraphName);
-  if (Fires('w', 52, 416, 95, 428)) ShowGraph(15, "Wk");
-  if (Fires('+', 300, 418, 308, 428) && CurrentGraph == SpeedGraphName) ChangeXRatio(20, +1);
-  if (Fires('-', 311, 418, 319, 428) && CurrentGraph == SpeedGraphName) ChangeXRatio(21, -1);
-  if (Fires('x', 566, 219, 627, 229)) ConfirmExit();
 }
 
 }  // namespace

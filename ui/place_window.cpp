@@ -53,11 +53,6 @@ void AskForMode(bool noRoom) {
   RestoreScreenArea(150, 150, SavedImage);
 }
 
-/// Puts back what the please-wait notice covered.
-void ClosePleaseWait() {
-  RestoreScreenArea(200, 200, SavedImage);
-}
-
 }  // namespace
 
 void PlaceMolecules() {
@@ -88,8 +83,6 @@ void PlaceMolecules() {
     // does not choose again at once.
     noRoom = true;
     LastKey = ' ';
-    do {
-      ReadMouseState();
-    } while (MouseState.MouseButtons == 1);
+    WaitForButtonRelease();
   }
 }

@@ -2,18 +2,20 @@
 
 
 #include "ui/device/device.h"
+#include "ui/device/keys.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
 
 namespace {
-
-constexpr char kEnter = 13;
 
 /// Window rectangle [screen pixels] and outline colour of a pop-up.
 struct PopupFrame {
   int X1, Y1, X2, Y2;
   int Color;
 };
+
+/// The please-wait notice (outline colour 2).
+constexpr PopupFrame kPleaseWait{200, 200, 350, 280, 2};
 
 /// Hides the cursor and saves what the window will cover; returns the save block.
 void* SaveUnder(const PopupFrame& f, const char* location) {
@@ -29,7 +31,7 @@ void WaitForOkAndRestore(const PopupFrame& f, void* block) {
   for (;;) {
     ReadMouseState();
     ReadWaitingKey();
-    if (LeftClickIn(332, 302, 375, 314) || LastKey == kEnter) break;
+    if (LeftClickIn(332, 302, 375, 314) || LastKey == keys::Enter) break;
   }
   LastKey = ' ';
   MouseHide();
@@ -97,13 +99,15 @@ void HelpWindow() {
 }
 
 void PleaseWait() {
-  // The caller has hidden the cursor; the block stays in SavedImage until the caller
-  // puts it back at (200, 200).
-  setcolor(2);
-  SavedImage = SaveScreenArea(200, 200, 350, 280, "PleaseWait");
+  // The caller has hidden the cursor; the block stays in SavedImage until ClosePleaseWait.
+  setcolor(kPleaseWait.Color);
+  SavedImage = SaveScreenArea(kPleaseWait.X1, kPleaseWait.Y1, kPleaseWait.X2, kPleaseWait.Y2,
+                              "PleaseWait");
   setfillstyle(SOLID_FILL, 8);
-  bar(200, 200, 350, 280);
-  rectangle(200, 200, 350, 280);
+  bar(kPleaseWait.X1, kPleaseWait.Y1, kPleaseWait.X2, kPleaseWait.Y2);
+  rectangle(kPleaseWait.X1, kPleaseWait.Y1, kPleaseWait.X2, kPleaseWait.Y2);
   setcolor(7);
   outtextxy(220, 240, "Please wait...");
 }
+
+void ClosePleaseWait() { RestoreScreenArea(kPleaseWait.X1, kPleaseWait.Y1, SavedImage); }

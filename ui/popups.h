@@ -7,3 +7,5 @@ void AuthorWindow();
 void HelpWindow();
 /// Draws the please-wait notice, saving what it covers in SavedImage, and returns at once.
 void PleaseWait();
+/// Puts back what the please-wait notice covered (from SavedImage).
+void ClosePleaseWait();

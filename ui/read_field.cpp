@@ -1,10 +1,9 @@
 #include "ui/read_field.h"
 
 #include "ui/device/device.h"
+#include "ui/device/keys.h"
 
 namespace {
-constexpr char kBackspace = 8;
-constexpr char kEnter = 13;
 
 /// Next key that the field answers: a character 33..122, Backspace or Enter.
 /// A key without a character code (0, then its scan code) is dropped whole, so that a
@@ -19,7 +18,7 @@ char NextFieldKey() {
       continue;
     }
     const unsigned char code = static_cast<unsigned char>(ch);
-    if ((code >= 33 && code <= 122) || ch == kBackspace || ch == kEnter) return ch;
+    if ((code >= 33 && code <= 122) || ch == keys::Backspace || ch == keys::Enter) return ch;
   }
 }
 }  // namespace
@@ -31,7 +30,7 @@ void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool all
 
   for (;;) {
     const char ch = NextFieldKey();
-    if (ch == kBackspace) {
+    if (ch == keys::Backspace) {
       if (n > 0) {
         --n;
         text.resize(static_cast<size_t>(n));
@@ -41,7 +40,7 @@ void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool all
         outtextxy(x + 8 * n + 8, y, "_");
         MouseShow();
       }
-    } else if (ch == kEnter) {
+    } else if (ch == keys::Enter) {
       if (n > 0 || allowEmpty) break;
     } else if (n < maxLen) {
       MouseHide();

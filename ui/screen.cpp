@@ -62,6 +62,12 @@ void RegisterFont(const BgiFont& font, const char* name) {
 
 }  // namespace
 
+void SetGraphViewport() {
+  setviewport(GraphAreaLeft, GraphAreaTop, GraphAreaRight, GraphAreaBottom, true);
+}
+
+void SetFullViewport() { setviewport(0, 0, device::ScreenWidth - 1, device::ScreenHeight - 1, false); }
+
 void InitScreen() {
   ClrScr();
 
@@ -152,6 +158,13 @@ void DrawButton(int16_t id, int16_t offset) {
   }
 
   MouseShow();
+}
+
+void PressButton(int16_t id) {
+  LastKey = ' ';
+  DrawButton(id, 1);
+  WaitForButtonRelease();
+  DrawButton(id, 0);
 }
 
 void ChooseOptionPanel() {

@@ -36,6 +36,13 @@ inline const std::string SpeedGraphName = "\xB3V\xB3";
 inline void ReadMouseState() {
   MouseRead(MouseState.MouseButtons, MouseState.MouseX, MouseState.MouseY);
 }
+/// Reads the mouse until the left button alone is no longer down (a press of the left button
+/// is let go of, wherever the pointer is then).
+inline void WaitForButtonRelease() {
+  do {
+    ReadMouseState();
+  } while (MouseState.MouseButtons == 1);
+}
 /// If a key is waiting, reads it into LastKey.
 inline void ReadWaitingKey() {
   if (KeyPressed()) LastKey = ReadKey();

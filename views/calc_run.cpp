@@ -6,12 +6,11 @@
 #include "core/sim_state.h"
 #include "core/step.h"
 #include "ui/device/device.h"
+#include "ui/device/keys.h"
 #include "ui/number_text.h"
 #include "ui/shell_state.h"
 
 namespace {
-
-constexpr char EscKey = 27;
 
 // The report line written after history slot k was sampled.
 std::string StatusLine(int k) {
@@ -49,7 +48,7 @@ void CalcRun() {
 
     // Esc is looked at after the step's report, so a line due at this step is never lost.
     ReadWaitingKey();
-    if (LastKey == EscKey) return;
+    if (LastKey == keys::Esc) return;
 
     if (SimState.StepNumber >= SimState.NumSteps) {
       WriteLine();

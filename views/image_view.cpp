@@ -17,9 +17,6 @@
 
 namespace {
 
-// Picture area on the screen [screen pixels]; the room is drawn 400 x 400 pixels inside it.
-constexpr int PictureLeft = 9, PictureTop = 29, PictureRight = 411, PictureBottom = 431;
-
 // Fastest pace of a watched animation [steps per second per unit of room side]: a unit-speed
 // disc then crosses about 100 pixels a second at the smallest step time, whatever the
 // number of molecules.
@@ -27,27 +24,25 @@ constexpr double StepsPerSecondPerRoomUnit = 25.0;
 // A pacer that fell further behind than this [seconds] starts afresh instead of rushing.
 constexpr double PaceSlack = 0.1;
 
-void PictureViewport() { setviewport(PictureLeft, PictureTop, PictureRight, PictureBottom, true); }
-void FullViewport() { setviewport(0, 0, 639, 479, false); }
-
-// Viewport pixel of molecule i: y grows upwards in the room and downwards on the screen.
+// Pixel of molecule i in the graph viewport, where the room is drawn 400 x 400 pixels: y grows
+// upwards in the room and downwards on the screen.
 int PixelX(int i) { return RoundCoord(SimState.X[i] / SimState.RoomSize * 400.0); }
 int PixelY(int i) { return RoundCoord(400.0 - SimState.Y[i] / SimState.RoomSize * 400.0); }
 
 // Rewrites the step-time value of the control panel.
 void ShowStepTime() {
-  FullViewport();
+  SetFullViewport();
   setfillstyle(SOLID_FILL, 8);
   bar(565, 228, 638, 238);
   outtextxy(575, 229, FixedText(SimState.StepTimeMax, 2, 3));
-  PictureViewport();
+  SetGraphViewport();
   MouseShow();
 }
 
 // Rewrites the density value and its settings line and clears the picture: the discs come
 // back at the next step with the new scale.
 void ShowDensity() {
-  FullViewport();
+  SetFullViewport();
   setfillstyle(SOLID_FILL, 8);
   bar(565, 213, 638, 223);
   outtextxy(575, 214, FixedText(SimState.RoomDensity, 2, 3));
@@ -55,7 +50,7 @@ void ShowDensity() {
   setfillstyle(SOLID_FILL, 0);
   bar(424, 308, 635, 316);
   outtextxy(424, 310, "Room density       : " + FixedText(SimState.RoomDensity, 2));
-  PictureViewport();
+  SetGraphViewport();
   clearviewport();
   MouseShow();
 }
@@ -65,11 +60,11 @@ void ShowDensity() {
 void ShowPressure() {
   MouseHide();
   const double p = SimState.StepNumber >= 1 ? ComputePressure() * 10000.0 : 0.0;
-  FullViewport();
+  SetFullViewport();
   setfillstyle(SOLID_FILL, 8);
   bar(439, 194, 630, 205);
   outtextxy(424, 195, "Pressure = " + FixedText(p, 4) + " *[10^4]");
-  PictureViewport();
+  SetGraphViewport();
   MouseShow();
 }
 
@@ -90,7 +85,7 @@ void DrawControlPanel() {
   setfillstyle(SOLID_FILL, 8);
   bar(538, 83, 631, 150);
   MouseShow();
-  PictureViewport();
+  SetGraphViewport();
   clearviewport();
 }
 
@@ -130,12 +125,12 @@ void ImageViewStep(DiscPositions& drawn) {
     // animation about as fast as the calculation run.
     if (getcolor() != countersColour) {
       countersColour = getcolor();
-      FullViewport();
+      SetFullViewport();
       setfillstyle(SOLID_FILL, 0);
       bar(590, 340, 638, 360);
       outtextxy(592, 340, stepText);
       outtextxy(592, 350, collisionText);
-      PictureViewport();
+      SetGraphViewport();
     }
     // Each disc erases its own old picture, so the others stay visible while it moves.
     setcolor(0);
@@ -209,12 +204,10 @@ void ImageView() {
     if (s.StepNumber == s.NumSteps) break;
   }
 
-  FullViewport();
+  SetFullViewport();
   LastKey = ' ';
   DrawButton(2, 1);
-  do {
-    ReadMouseState();
-  } while (MouseState.MouseButtons == 1);
+  WaitForButtonRelease();
   ChooseOptionPanel();
   for (int16_t id = 3; id <= 10; ++id) DrawButton(id, 0);
   DrawButton(1, 0);

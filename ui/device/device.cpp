@@ -13,6 +13,7 @@
 
 #include "ui/device/device.h"
 #include "ui/device/device_internal.h"
+#include "ui/device/keys.h"
 
 namespace device::detail {
 // The in-memory backend with an empty script; defined in headless_backend.cpp.
@@ -322,13 +323,17 @@ bool KeyByName(const std::string& name, KeyEvent& key) {
     char ch;
     uint8_t scan;
   };
+  // F1..F10 are consecutive scan codes.
   static constexpr Named kNames[] = {
-      {"Enter", 13, 0}, {"Esc", 27, 0},   {"Backspace", 8, 0}, {"Tab", 9, 0},   {"Space", ' ', 0},
-      {"F1", 0, 59},    {"F2", 0, 60},    {"F3", 0, 61},       {"F4", 0, 62},   {"F5", 0, 63},
-      {"F6", 0, 64},    {"F7", 0, 65},    {"F8", 0, 66},       {"F9", 0, 67},   {"F10", 0, 68},
-      {"F11", 0, 133},  {"F12", 0, 134},  {"Up", 0, 72},       {"Down", 0, 80}, {"Left", 0, 75},
-      {"Right", 0, 77}, {"Home", 0, 71},  {"End", 0, 79},      {"PgUp", 0, 73}, {"PgDn", 0, 81},
-      {"Ins", 0, 82},   {"Del", 0, 83},
+      {"Enter", keys::Enter, 0},      {"Esc", keys::Esc, 0},          {"Backspace", keys::Backspace, 0},
+      {"Tab", keys::Tab, 0},          {"Space", ' ', 0},              {"F1", 0, keys::ScanF1},
+      {"F2", 0, keys::ScanF1 + 1},    {"F3", 0, keys::ScanF1 + 2},    {"F4", 0, keys::ScanF1 + 3},
+      {"F5", 0, keys::ScanF1 + 4},    {"F6", 0, keys::ScanF1 + 5},    {"F7", 0, keys::ScanF1 + 6},
+      {"F8", 0, keys::ScanF1 + 7},    {"F9", 0, keys::ScanF1 + 8},    {"F10", 0, keys::ScanF10},
+      {"F11", 0, keys::ScanF11},      {"F12", 0, keys::ScanF12},      {"Up", 0, keys::ScanUp},
+      {"Down", 0, keys::ScanDown},    {"Left", 0, keys::ScanLeft},    {"Right", 0, keys::ScanRight},
+      {"Home", 0, keys::ScanHome},    {"End", 0, keys::ScanEnd},      {"PgUp", 0, keys::ScanPageUp},
+      {"PgDn", 0, keys::ScanPageDown}, {"Ins", 0, keys::ScanInsert},  {"Del", 0, keys::ScanDelete},
   };
   for (const Named& n : kNames) {
     if (name == n.name) {

@@ -74,8 +74,9 @@ void putimage(int left, int top, const void* bitmap, int op);
 
 /// True when a key is waiting; never blocks.
 bool KeyPressed();
-/// Waits for a key: printable characters as typed, Enter 13, Esc 27, Backspace 8, Tab 9;
-/// a key without a character gives 0 and then its scan code on the next call.
+/// Waits for a key: printable characters as typed, Enter, Esc, Backspace and Tab as their
+/// control codes; a key without a character gives 0 and then its scan code on the next call
+/// (the codes are in ui/device/keys.h).
 char ReadKey();
 /// Clears the text screen.
 void ClrScr();

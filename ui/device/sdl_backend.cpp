@@ -15,6 +15,7 @@
 
 #include "ui/device/device.h"
 #include "ui/device/device_internal.h"
+#include "ui/device/keys.h"
 
 namespace device::detail {
 namespace {
@@ -187,7 +188,7 @@ class SdlBackend final : public Backend {
   KeyEvent StdinKey() {
     const int c = std::getchar();
     if (c == EOF) Quit();
-    return KeyEvent{c == '\n' ? '\r' : static_cast<char>(c), 0};
+    return KeyEvent{c == '\n' ? keys::Enter : static_cast<char>(c), 0};
   }
 
   // Drawing into the framebuffer only raises a flag (it happens thousands of times a step);
@@ -303,10 +304,10 @@ class SdlBackend final : public Backend {
     const bool numLock = (k.mod & KMOD_NUM) != 0;
     switch (k.sym) {
       case SDLK_RETURN:
-      case SDLK_KP_ENTER: return Key(13);
-      case SDLK_ESCAPE: return Key(27);
-      case SDLK_BACKSPACE: return Key(8);
-      case SDLK_TAB: return Key(9);
+      case SDLK_KP_ENTER: return Key(keys::Enter);
+      case SDLK_ESCAPE: return Key(keys::Esc);
+      case SDLK_BACKSPACE: return Key(keys::Backspace);
+      case SDLK_TAB: return Key(keys::Tab);
       case SDLK_F11: {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -314,31 +315,31 @@ class SdlBackend final : public Backend {
         return;
       }
       case SDLK_F12: return SaveScreenshot();
-      case SDLK_UP: return Key(0, 72);
-      case SDLK_DOWN: return Key(0, 80);
-      case SDLK_LEFT: return Key(0, 75);
-      case SDLK_RIGHT: return Key(0, 77);
-      case SDLK_HOME: return Key(0, 71);
-      case SDLK_END: return Key(0, 79);
-      case SDLK_PAGEUP: return Key(0, 73);
-      case SDLK_PAGEDOWN: return Key(0, 81);
-      case SDLK_INSERT: return Key(0, 82);
-      case SDLK_DELETE: return Key(0, 83);
+      case SDLK_UP: return Key(0, keys::ScanUp);
+      case SDLK_DOWN: return Key(0, keys::ScanDown);
+      case SDLK_LEFT: return Key(0, keys::ScanLeft);
+      case SDLK_RIGHT: return Key(0, keys::ScanRight);
+      case SDLK_HOME: return Key(0, keys::ScanHome);
+      case SDLK_END: return Key(0, keys::ScanEnd);
+      case SDLK_PAGEUP: return Key(0, keys::ScanPageUp);
+      case SDLK_PAGEDOWN: return Key(0, keys::ScanPageDown);
+      case SDLK_INSERT: return Key(0, keys::ScanInsert);
+      case SDLK_DELETE: return Key(0, keys::ScanDelete);
       default: break;
     }
-    if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) return Key(0, static_cast<uint8_t>(59 + (k.sym - SDLK_F1)));
+    if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) return Key(0, static_cast<uint8_t>(keys::ScanF1 + (k.sym - SDLK_F1)));
     if (numLock) return;  // the keypad then types digits (as text input)
     switch (k.sym) {
-      case SDLK_KP_8: return Key(0, 72);
-      case SDLK_KP_2: return Key(0, 80);
-      case SDLK_KP_4: return Key(0, 75);
-      case SDLK_KP_6: return Key(0, 77);
-      case SDLK_KP_7: return Key(0, 71);
-      case SDLK_KP_1: return Key(0, 79);
-      case SDLK_KP_9: return Key(0, 73);
-      case SDLK_KP_3: return Key(0, 81);
-      case SDLK_KP_0: return Key(0, 82);
-      case SDLK_KP_PERIOD: return Key(0, 83);
+      case SDLK_KP_8: return Key(0, keys::ScanUp);
+      case SDLK_KP_2: return Key(0, keys::ScanDown);
+      case SDLK_KP_4: return Key(0, keys::ScanLeft);
+      case SDLK_KP_6: return Key(0, keys::ScanRight);
+      case SDLK_KP_7: return Key(0, keys::ScanHome);
+      case SDLK_KP_1: return Key(0, keys::ScanEnd);
+      case SDLK_KP_9: return Key(0, keys::ScanPageUp);
+      case SDLK_KP_3: return Key(0, keys::ScanPageDown);
+      case SDLK_KP_0: return Key(0, keys::ScanInsert);
+      case SDLK_KP_PERIOD: return Key(0, keys::ScanDelete);
       default: return;
     }
   }

@@ -187,7 +187,7 @@ TEST(DataFile, RefusedFilesLeaveTheStateUntouched) {
 }
 
 TEST(DataFile, LargestAcceptedSizesLoad) {
-  iotest::FillState(MaxMolecules, 100099, 3);  // 1000 samples and 1000 molecules
+  iotest::FillState(MaxMolecules, StandardGasSteps, 3);  // 1000 samples and 1000 molecules
   std::string text;
   ASSERT_EQ(FormatDataFile(text), DataFileError::None);
   DataFileContents c;

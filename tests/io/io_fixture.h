@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/scenario.h"
 #include "core/sim_state.h"
 #include "tests/support/test_files.h"
 
@@ -20,7 +21,7 @@ inline void FillState(int molecules, int32_t stepNumber, uint32_t seed) {
   auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
   SimStateRecord& s = SimState;
   s.NumMolecules = static_cast<int16_t>(molecules);
-  s.NumSteps = 100099;
+  s.NumSteps = StandardGasSteps;  // the largest count with history slots
   s.StepNumber = stepNumber;
   s.CollisionCount = 4321;
   s.RoomDensity = 0.3;

@@ -1,5 +1,6 @@
-// hardspheres-export FILE.mol [--out DIR]: a saved experiment as CSV files for a spreadsheet
-// and the program's own momentum, energy and speed graphs as pictures.
+// hardspheres-export FILE.mol [--out DIR]: a saved experiment as CSV files for a spreadsheet,
+// the program's own momentum, energy and speed graphs as pictures, and the speed histogram
+// against the Maxwell-Boltzmann distribution as a chart for a slide.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include "ui/device/device.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
+#include "views/chart.h"
 #include "views/graph_view.h"
+#include "views/speed_chart.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +24,29 @@ namespace {
 constexpr int SpeedClasses = 10;  // the speed graph's classes at its start setting
 
 void Usage() {
-  std::cout << "usage: hardspheres-export FILE.mol [--out DIR]\n"
-               "Writes FILE-history.csv, FILE-molecules.csv, FILE-speeds.csv and the graphs\n"
-               "FILE-lm.png, FILE-wk.png, FILE-v.png into DIR (default: the folder of FILE.mol).\n";
+  std::cout <<
+      "usage: hardspheres-export FILE.mol [--out DIR]\n"
+      "\n"
+      "Reads an experiment saved by the program's Save and writes, into DIR (default: the\n"
+      "folder of FILE.mol; made when missing), with FILE the name without .mol:\n"
+      "  FILE-history.csv    step, total x and y momentum, kinetic energy: one row per\n"
+      "                      sample (every 100th step)\n"
+      "  FILE-molecules.csv  index, x, y, vx, vy and speed of every molecule\n"
+      "  FILE-speeds.csv     the 10 speed classes of the speed graph (width 0.2, 0 to 2):\n"
+      "                      molecules counted, and the number the two-dimensional\n"
+      "                      Maxwell-Boltzmann distribution expects at the same mean\n"
+      "                      kinetic energy per molecule\n"
+      "  FILE-lm.png, FILE-wk.png, FILE-v.png\n"
+      "                      the momentum, kinetic energy and speed graphs as the program\n"
+      "                      draws them, cut to the graph\n"
+      "  FILE-speeds-mb.png, FILE-speeds-mb.svg\n"
+      "                      the same speed classes as bars with the Maxwell-Boltzmann\n"
+      "                      curve over them, axes labelled, for a slide\n"
+      "CSV files: a header line, dot decimals, full precision, CR LF line ends.\n"
+      "Standard output: a summary (molecules, steps, mean kinetic energy per molecule,\n"
+      "momentum and energy at the first and last sample and their drift) to 6 significant\n"
+      "digits. A damaged file is refused as the program's Load refuses it; nothing is\n"
+      "written then. Exit code 0 on success, 1 when refused or not written, 2 for usage.\n";
 }
 
 std::string Reason(const DataFileStatus& status) {
@@ -37,19 +60,24 @@ std::string Reason(const DataFileStatus& status) {
   }
 }
 
-// The picture area of the graph, cut out of the screen after drawing it the program's way.
+// The graph itself within the picture area (9,29)-(411,431) the program draws it in: its
+// labels span x 8..378 and y 65..357 there; the button strip below (y 385..402) is left out.
+constexpr int kCropLeft = 0, kCropTop = 57, kCropRight = 386, kCropBottom = 365;
+
+// The graph, drawn the program's way and cut out of the screen.
 std::vector<uint8_t> GraphPicture(const std::string& kind, int& width, int& height) {
   SetGraphViewport();
   GraphView(kind);
   SetFullViewport();
-  width = GraphAreaRight - GraphAreaLeft + 1;
-  height = GraphAreaBottom - GraphAreaTop + 1;
+  width = kCropRight - kCropLeft + 1;
+  height = kCropBottom - kCropTop + 1;
   std::vector<uint8_t> picture(static_cast<size_t>(width) * height);
   const uint8_t* screen = device::ScreenPixels();
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       picture[static_cast<size_t>(y) * width + x] =
-          screen[static_cast<size_t>(y + GraphAreaTop) * device::ScreenWidth + x + GraphAreaLeft];
+          screen[static_cast<size_t>(y + GraphAreaTop + kCropTop) * device::ScreenWidth + x +
+                 GraphAreaLeft + kCropLeft];
     }
   }
   return picture;
@@ -106,39 +134,28 @@ int main(int argc, char** argv) {
   const std::string base = source.stem().string();
   const auto target = [&](const std::string& suffix) { return dir / (base + suffix); };
 
-  // Everything is made in memory first, so a refusal above leaves nothing behind.
-  const std::string history = HistoryCsv();
-  const std::string molecules = MoleculesCsv();
-  const std::string speeds = SpeedsCsv(SpeedClasses);
+  // The file was read whole above; only now is anything written.
+  std::error_code ec;
+  if (!dir.empty()) fs::create_directories(dir, ec);
+  const chart::Chart speedChart = SpeedHistogramChart(SpeedClasses);
+  bool ok = WriteFileText(target("-history.csv"), HistoryCsv()) &&
+            WriteFileText(target("-molecules.csv"), MoleculesCsv()) &&
+            WriteFileText(target("-speeds.csv"), SpeedsCsv(SpeedClasses)) &&
+            chart::SaveSvg(speedChart, target("-speeds-mb.svg").string());
 
   device::UseHeadlessBackend(std::string(), dir.string());
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
-  struct Picture {
-    std::string suffix;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-  };
-  std::vector<Picture> pictures;
   for (const auto& [kind, suffix] : {std::pair<std::string, std::string>{"Lm", "-lm.png"},
                                      {"Wk", "-wk.png"},
                                      {SpeedGraphName, "-v.png"}}) {
-    Picture p;
-    p.suffix = suffix;
-    p.pixels = GraphPicture(kind, p.width, p.height);
-    pictures.push_back(std::move(p));
+    int width = 0, height = 0;
+    const std::vector<uint8_t> picture = GraphPicture(kind, width, height);
+    ok = ok && device::WriteIndexedPng(target(suffix).string(), picture.data(), width, height);
   }
+  ok = ok && chart::SavePng(speedChart, target("-speeds-mb.png").string());
   closegraph();
 
-  std::error_code ec;
-  if (!dir.empty()) fs::create_directories(dir, ec);
-  bool ok = WriteFileText(target("-history.csv"), history) &&
-            WriteFileText(target("-molecules.csv"), molecules) &&
-            WriteFileText(target("-speeds.csv"), speeds);
-  for (const Picture& p : pictures) {
-    ok = ok && device::WriteIndexedPng(target(p.suffix).string(), p.pixels.data(), p.width,
-                                       p.height);
-  }
   if (!ok) {
     std::cerr << "Cannot write into " << (dir.empty() ? fs::path(".") : dir).string() << "\n";
     return 1;

@@ -1,9 +1,11 @@
 #include "io/export.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
+#include "core/maxwell.h"
 #include "core/sim_state.h"
 #include "core/speed_classes.h"
 #include "io/data_file.h"
@@ -15,15 +17,6 @@ std::string CsvNumber(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);
-}
-
-// Expected number of the molecules with speed in (lower, upper] for the 2-D
-// Maxwell-Boltzmann distribution f(v) = (v / s2) exp(-v^2 / (2 s2)) of unit mass, s2 the
-// mean kinetic energy per molecule.
-double MaxwellExpectedCount(int molecules, double s2, double lower, double upper) {
-  if (!(s2 > 0)) return 0;
-  // The cumulative distribution of f is 1 - exp(-v^2 / (2 s2)).
-  return molecules * (std::exp(-lower * lower / (2 * s2)) - std::exp(-upper * upper / (2 * s2)));
 }
 
 // History samples the state holds: those of the steps made, at most the 1000 slots.
@@ -42,10 +35,17 @@ std::string Row(const std::vector<std::string>& cells) {
   return line + "\r\n";
 }
 
+// A number for people to read: 6 significant digits ("47.7043", "-1.2e-15").
+std::string Readable(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  return buffer;
+}
+
 // Relative change of a quantity, or "n/a" when the first value is 0.
 std::string Relative(double first, double last) {
   if (first == 0) return "n/a";
-  return CsvNumber((last - first) / std::fabs(first));
+  return Readable((last - first) / std::fabs(first));
 }
 
 }  // namespace
@@ -72,9 +72,7 @@ std::string MoleculesCsv() {
 
 std::string SpeedsCsv(int classes) {
   const SimStateRecord& s = SimState;
-  double energy = 0;
-  for (int i = 1; i <= s.NumMolecules; ++i) energy += (s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]) / 2;
-  const double s2 = s.NumMolecules > 0 ? energy / s.NumMolecules : 0;
+  const double s2 = MeanKineticEnergy();
   const std::vector<int> counts = SpeedClassCounts(classes);
   std::string csv = Row({"class", "speed_from", "speed_to", "molecules", "maxwell_boltzmann"});
   for (int j = 0; j < classes; ++j) {
@@ -82,7 +80,7 @@ std::string SpeedsCsv(int classes) {
     const double upper = SpeedClassUpper(j, classes);
     csv += Row({std::to_string(j + 1), CsvNumber(lower), CsvNumber(upper),
                 std::to_string(counts[j]),
-                CsvNumber(MaxwellExpectedCount(s.NumMolecules, s2, lower, upper))});
+                CsvNumber(MaxwellClassCount(s.NumMolecules, s2, lower, upper))});
   }
   return csv;
 }
@@ -92,21 +90,22 @@ std::string ExportSummary() {
   const int k = StoredSamples();
   std::string text = "Molecules: " + std::to_string(s.NumMolecules) + "\n";
   text += "Steps: " + std::to_string(s.StepNumber) + " of " + std::to_string(s.NumSteps) + "\n";
+  text += "Mean kinetic energy per molecule: " + Readable(MeanKineticEnergy()) + "\n";
   text += "Samples: " + std::to_string(k) + "\n";
   if (k == 0) return text + "No samples yet (fewer than 100 steps made).\n";
   const auto sample = [&](const char* name, int slot) {
     return std::string(name) + " (step " + std::to_string(100 * slot) +
-           "): momentum x " + CsvNumber(s.GkxHistory[slot]) + ", momentum y " +
-           CsvNumber(s.GkyHistory[slot]) + ", kinetic energy " + CsvNumber(s.WkHistory[slot]) +
+           "): momentum x " + Readable(s.GkxHistory[slot]) + ", momentum y " +
+           Readable(s.GkyHistory[slot]) + ", kinetic energy " + Readable(s.WkHistory[slot]) +
            "\n";
   };
   text += sample("First sample", 1);
   text += sample("Last sample", k);
-  text += "Drift: momentum x " + CsvNumber(s.GkxHistory[k] - s.GkxHistory[1]) + " (relative " +
+  text += "Drift: momentum x " + Readable(s.GkxHistory[k] - s.GkxHistory[1]) + " (relative " +
           Relative(s.GkxHistory[1], s.GkxHistory[k]) + "), momentum y " +
-          CsvNumber(s.GkyHistory[k] - s.GkyHistory[1]) + " (relative " +
+          Readable(s.GkyHistory[k] - s.GkyHistory[1]) + " (relative " +
           Relative(s.GkyHistory[1], s.GkyHistory[k]) + "), kinetic energy " +
-          CsvNumber(s.WkHistory[k] - s.WkHistory[1]) + " (relative " +
+          Readable(s.WkHistory[k] - s.WkHistory[1]) + " (relative " +
           Relative(s.WkHistory[1], s.WkHistory[k]) + ")\n";
   return text;
 }

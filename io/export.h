@@ -11,5 +11,6 @@ std::string MoleculesCsv();
 /// The speed histogram with `classes` classes as the speed graph counts them, with the
 /// two-dimensional Maxwell-Boltzmann expectation per class at the same mean kinetic energy.
 std::string SpeedsCsv(int classes);
-/// Molecules, steps, momentum and energy at the first and last sample and their drift.
+/// Molecules, steps, the mean kinetic energy per molecule now, momentum and energy at the
+/// first and last sample and their drift; numbers to 6 significant digits.
 std::string ExportSummary();

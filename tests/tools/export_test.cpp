@@ -8,7 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "core/maxwell.h"
+#include "io/data_file.h"
 #include "tests/support/harness.h"
+#include "views/chart.h"
+#include "views/speed_chart.h"
 
 namespace {
 
@@ -23,6 +27,9 @@ const char* const kHandMade =
     "0\r\n0.9\r\n1\r\n2\r\n"
     "-0.3\r\n0\r\n3\r\n4\r\n"
     "0\r\n-1.5\r\n5\r\n6\r\n";
+
+// Where the graph pictures are cut out of the graph area (9,29)-(411,431).
+constexpr int kCropTop = 57, kCropWidth = 387, kCropHeight = 309;
 
 struct Export {
   int exitCode = -1;
@@ -89,17 +96,19 @@ TEST(Export, HandMadeFileGivesTheValuesWorkedOutByHand) {
 
   EXPECT_NE(e.out.find("Molecules: 3"), std::string::npos) << e.out;
   EXPECT_NE(e.out.find("kinetic energy 1.5"), std::string::npos) << e.out;
-  EXPECT_NE(e.out.find("relative -0.16666666666666666"), std::string::npos) << e.out;
+  // The summary rounds to 6 significant digits; the CSV above keeps every digit.
+  EXPECT_NE(e.out.find("relative -0.166667)"), std::string::npos) << e.out;
+  EXPECT_NE(e.out.find("Mean kinetic energy per molecule: 0.525\n"), std::string::npos) << e.out;
 
   // The speed picture: one line per occupied class at its upper edge, 120 x 1 x 2 / 3 = 80
-  // pixels high (picture coordinates are those of the graph area).
+  // pixels high (the picture is the graph cut out at row 57 of the graph area).
   const harness::Image v = harness::LoadPng(dir + "/out/t-v.png");
   ASSERT_TRUE(v.Loaded());
-  EXPECT_EQ(v.width, 403);
-  EXPECT_EQ(v.height, 403);
+  EXPECT_EQ(v.width, kCropWidth);
+  EXPECT_EQ(v.height, kCropHeight);
   for (int j = 0; j < 10; ++j) {
     const int x = 50 + 20 * (j + 1);
-    const int yellow = v.Count(14, x, 80, x, 239);
+    const int yellow = v.Count(14, x, 80 - kCropTop, x, 239 - kCropTop);
     EXPECT_EQ(yellow, counts[j] ? 80 : 0) << "class " << j + 1;
   }
 }
@@ -129,7 +138,7 @@ TEST(Export, DamagedFilesAreRefusedAndNothingIsWritten) {
   EXPECT_NE(missing.err.find("File doesnot exists!"), std::string::npos) << missing.err;
 }
 
-TEST(Export, PicturesEqualThePictureAreaOfTheProgramsGraphs) {
+TEST(Export, PicturesAreTheProgramsGraphsWithoutTheButtonStrip) {
   const std::string dir = harness::FreshDir();
   harness::WriteFile(dir + "/t.mol", kHandMade);
   ASSERT_EQ(RunExport(dir, "t.mol").exitCode, 0);
@@ -146,12 +155,98 @@ TEST(Export, PicturesEqualThePictureAreaOfTheProgramsGraphs) {
     int differing = 0;
     for (int y = 0; y < picture.height; ++y) {
       for (int x = 0; x < picture.width; ++x) {
-        if (picture.At(x, y) != screen.At(x + 9, y + 29)) ++differing;
+        if (picture.At(x, y) != screen.At(x + 9, y + 29 + kCropTop)) ++differing;
       }
     }
     EXPECT_EQ(differing, 0) << name;
+    EXPECT_EQ(picture.width, kCropWidth);
+    EXPECT_EQ(picture.height, kCropHeight);
+    // Nothing of the graph is cut away: above the button strip (graph rows 385 on), the
+    // graph area outside the picture is black.
+    const int drawnOutside = 403 * 385 - screen.Count(0, 9, 29, 411, 29 + 384) -
+                             (kCropWidth * kCropHeight - picture.Count(0, 0, 0, kCropWidth - 1, kCropHeight - 1));
+    EXPECT_EQ(drawnOutside, 0) << name;
+    EXPECT_EQ(picture.Count(8, 0, 0, kCropWidth - 1, kCropHeight - 1), 0) << name << ": strip";
     // The picture is a real graph, not an empty area: its axes are there in red.
-    EXPECT_GT(picture.Count(4, 50, 240, 320, 240), 200) << name;
+    EXPECT_GT(picture.Count(4, 50, 240 - kCropTop, 320, 240 - kCropTop), 200) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The slide chart of the speeds: bars as counted, the curve at the measured energy, and the
+// layout the chart reports (worked out in-process from the same file).
+TEST(Export, SpeedChartShowsTheCountsAndTheMaxwellBoltzmannCurve) {
+  const std::string dir = harness::FreshDir();
+  harness::WriteFile(dir + "/t.mol", kHandMade);
+  ASSERT_EQ(RunExport(dir, "t.mol").exitCode, 0);
+  const harness::Image png = harness::LoadPng(dir + "/t-speeds-mb.png");
+  ASSERT_TRUE(png.Loaded());
+  EXPECT_EQ(png.width, 640);
+  EXPECT_EQ(png.height, 480);
+
+  DataFileContents contents;
+  ASSERT_TRUE(ReadDataFileContents(dir + "/t.mol", contents).Ok());
+  CommitDataFile(contents);
+  const chart::Chart c = SpeedHistogramChart(10);
+  const chart::Frame f = chart::Layout(c);
+  const int counts[10] = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
+  for (int j = 0; j < 10; ++j) {
+    // The bar's top and bottom: its highest and lowest blue pixel (the curve may cross it).
+    const int x = f.PixelX(0.2 * j + 0.1);
+    int highest = -1, lowest = -1;
+    for (int y = f.legendBottom + 1; y <= f.bottom; ++y) {
+      if (png.At(x, y) != chart::LightBlue) continue;
+      if (highest < 0) highest = y;
+      lowest = y;
+    }
+    if (counts[j] == 0) {
+      EXPECT_EQ(highest, -1) << "class " << j + 1;
+    } else {
+      EXPECT_EQ(highest, f.PixelY(counts[j]) + 1) << "class " << j + 1;
+      EXPECT_EQ(lowest, f.PixelY(0) - 1) << "class " << j + 1;
+    }
+  }
+  // The curve: 3 f(v) 0.2 with the mean energy 0.525, read where the legend is not.
+  int onCurve = 0, tried = 0;
+  for (double v = 0.05; v < 2; v += 0.05) {
+    const int x = f.PixelX(v), y = f.PixelY(3 * MaxwellSpeedDensity(v, 0.525) * 0.2);
+    if (x >= f.legendLeft && y <= f.legendBottom) continue;
+    ++tried;
+    onCurve += png.Count(chart::Red, x, y - 1, x, y + 1) > 0;
+  }
+  EXPECT_GT(tried, 20);
+  EXPECT_EQ(onCurve, tried);
+  // Every y tick is above the tallest bar and the curve's peak (3 f(0.725) 0.2 = 0.52).
+  EXPECT_GE(f.y.to, 1.0);
+  const std::string svg = harness::ReadFile(dir + "/t-speeds-mb.svg");
+  EXPECT_NE(svg.find(">Maxwell-Boltzmann</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">class width 0.2</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">mean energy 0.525</text>"), std::string::npos);
+}
+
+// --help names every file the export writes, and the export writes no file it does not name.
+TEST(Export, HelpDescribesEveryOutput) {
+  const std::string dir = harness::FreshDir();
+  const Export help = RunExport(dir, "--help");
+  ASSERT_EQ(help.exitCode, 0);
+  harness::WriteFile(dir + "/t.mol", kHandMade);
+  ASSERT_EQ(RunExport(dir, "t.mol --out out").exitCode, 0);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir + "/out")) {
+    const std::string name = entry.path().filename().string();
+    ASSERT_EQ(name.rfind("t-", 0), 0u) << name;
+    EXPECT_NE(help.out.find("FILE-" + name.substr(2)), std::string::npos) << name << "\n" << help.out;
+    ++files;
+  }
+  EXPECT_EQ(files, 8);
+  size_t named = 0;
+  for (size_t at = help.out.find("FILE-"); at != std::string::npos; at = help.out.find("FILE-", at + 1)) ++named;
+  EXPECT_EQ(named, 8u) << help.out;
+  for (const char* what : {"summary", "6 significant", "full precision", "Maxwell", "refused"}) {
+    EXPECT_NE(help.out.find(what), std::string::npos) << what;
   }
 }
 

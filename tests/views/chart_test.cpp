@@ -1,0 +1,258 @@
+// The chart drawer: tick choice, where each kind of series lands against the layout it
+// reports, the legend, the PNG and the SVG of the same layout.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+#include "ui/device/device.h"
+#include "views/chart.h"
+
+namespace {
+
+int Pixel(int x, int y) { return device::ScreenPixels()[y * device::ScreenWidth + x]; }
+
+std::vector<uint8_t> Screen() {
+  const uint8_t* p = device::ScreenPixels();
+  return std::vector<uint8_t>(p, p + device::ScreenWidth * device::ScreenHeight);
+}
+
+class ChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+  }
+  void TearDown() override { closegraph(); }
+
+  // A chart with both axes fixed at 0..10 and the one series given.
+  static chart::Chart Fixed(const chart::Series& s) {
+    chart::Chart c;
+    c.title = "test";
+    c.x = {"x", 0, 10};
+    c.y = {"y", 0, 10};
+    c.series = {s};
+    return c;
+  }
+};
+
+TEST(ChartTicks, StepsOfOneTwoOrFiveCoverTheRange) {
+  const struct {
+    double lo, hi, step;
+    bool widen;
+    double from, to, wantStep;
+    int decimals;
+  } cases[] = {
+      {0, 2, 0, true, 0, 2, 0.5, 1},
+      {0, 37, 0, true, 0, 40, 5, 0},
+      {0.013, 0.61, 0, true, 0, 0.7, 0.1, 1},
+      {-3, 7, 0, true, -4, 8, 2, 0},
+      {1, 1, 0, true, 0.4, 1.6, 0.2, 1},          // a single value gets room around it
+      {0, 1, 0.25, false, 0, 1, 0.25, 2},          // a given step is kept, and its decimals
+      {0.05, 0.8, 0, false, 0.05, 0.8, 0.1, 2},    // a given range is kept as it is
+      {12000, 160000, 0, true, 0, 160000, 20000, 0},
+  };
+  for (const auto& c : cases) {
+    const chart::Ticks t = chart::ChooseTicks(c.lo, c.hi, c.step, c.widen);
+    EXPECT_NEAR(t.from, c.from, 1e-12) << c.lo << ".." << c.hi;
+    EXPECT_NEAR(t.to, c.to, 1e-9) << c.lo << ".." << c.hi;
+    EXPECT_NEAR(t.step, c.wantStep, 1e-12) << c.lo << ".." << c.hi;
+    EXPECT_EQ(t.decimals, c.decimals) << c.lo << ".." << c.hi;
+    EXPECT_LE((t.to - t.from) / t.step, 8 + 1e-9) << c.lo << ".." << c.hi;
+  }
+}
+
+TEST_F(ChartTest, EachStyleLandsWhereTheLayoutPutsItsValues) {
+  chart::Series bars{"bars", chart::Style::Bars, chart::Blue};
+  bars.points = {{5, 6}};
+  bars.barWidth = 2;
+  chart::Series points{"points", chart::Style::Points, chart::Red};
+  points.points = {{5, 6, 2}};
+  chart::Series curve{"", chart::Style::Line, chart::Green};  // no legend over it
+  curve.points = {{0, 0}, {10, 10}};
+
+  {
+    chart::Draw(Fixed(bars));
+    const chart::Frame f = chart::Layout(Fixed(bars));
+    EXPECT_EQ(f.PixelX(0), f.left);
+    EXPECT_EQ(f.PixelX(10), f.right);
+    EXPECT_EQ(f.PixelY(0), f.bottom);
+    EXPECT_EQ(f.PixelY(10), f.top);
+    const int x = f.PixelX(5), top = f.PixelY(6), base = f.PixelY(0);
+    for (int y = top + 1; y < base - 1; ++y) ASSERT_EQ(Pixel(x, y), chart::Blue) << "row " << y;
+    EXPECT_EQ(Pixel(x, top), chart::Black);  // the bar's outline
+    EXPECT_NE(Pixel(x, top - 2), chart::Blue);
+    // Two x units wide: from x 4 to x 6.
+    EXPECT_EQ(Pixel(f.PixelX(4) + 1, (top + base) / 2), chart::Blue);
+    EXPECT_EQ(Pixel(f.PixelX(6) - 1, (top + base) / 2), chart::Blue);
+    EXPECT_NE(Pixel(f.PixelX(6) + 2, (top + base) / 2), chart::Blue);
+    EXPECT_NE(Pixel(f.PixelX(4) - 2, (top + base) / 2), chart::Blue);
+  }
+  {
+    chart::Draw(Fixed(points));
+    const chart::Frame f = chart::Layout(Fixed(points));
+    const int x = f.PixelX(5);
+    EXPECT_EQ(Pixel(x, f.PixelY(6)), chart::Red);
+    for (double y : {4.05, 5.0, 7.0, 7.95}) EXPECT_EQ(Pixel(x, f.PixelY(y)), chart::Red) << y;
+    // Caps at 4 and 8, nothing beyond them.
+    EXPECT_EQ(Pixel(x + 4, f.PixelY(8)), chart::Red);
+    EXPECT_EQ(Pixel(x - 4, f.PixelY(4)), chart::Red);
+    EXPECT_NE(Pixel(x, f.PixelY(8) - 3), chart::Red);
+    EXPECT_NE(Pixel(x, f.PixelY(4) + 3), chart::Red);
+  }
+  {
+    chart::Draw(Fixed(curve));
+    const chart::Frame f = chart::Layout(Fixed(curve));
+    for (double v : {0.5, 2.5, 5.0, 7.5, 9.5}) {
+      EXPECT_EQ(Pixel(f.PixelX(v), f.PixelY(v)), chart::Green) << v;
+    }
+    EXPECT_NE(Pixel(f.PixelX(2), f.PixelY(6)), chart::Green);
+  }
+}
+
+TEST_F(ChartTest, RangesFromTheDataHoldEveryBarAndErrorBar) {
+  chart::Series bars{"", chart::Style::Bars, chart::Blue};
+  bars.points = {{0.1, 3}, {0.3, 37}, {0.5, 12}};  // width 0.2 from the spacing
+  chart::Series z{"", chart::Style::Points, chart::Black};
+  z.points = {{0.45, 41, 4}};
+  chart::Chart c;
+  c.series = {bars, z};
+  const chart::Frame f = chart::Layout(c);
+  EXPECT_LE(f.x.from, 0.0);
+  EXPECT_GE(f.x.to, 0.6);
+  EXPECT_EQ(f.y.from, 0.0);  // bars stand on 0
+  EXPECT_GE(f.y.to, 45.0);
+  // No legend without labels or notes.
+  EXPECT_EQ(f.legendRight, f.legendLeft);
+}
+
+TEST_F(ChartTest, LegendShowsEveryLabelledSeriesInItsColourAndTheNotes) {
+  chart::Series bars{"measured", chart::Style::Bars, chart::LightBlue};
+  bars.points = {{1, 2}, {2, 3}};
+  chart::Series curve{"expected", chart::Style::Line, chart::Red};
+  curve.points = {{1, 2}, {2, 3}};
+  chart::Series hidden{"", chart::Style::Points, chart::Magenta};
+  hidden.points = {{9, 9}};
+  chart::Series refs{"reference", chart::Style::Points, chart::Brown};
+  refs.points = {{9, 1, 0.5}};
+  chart::Chart c = Fixed(bars);
+  c.series = {bars, curve, hidden, refs};
+  c.notes = {"class width 1"};
+  chart::Draw(c);
+  const chart::Frame f = chart::Layout(c);
+  ASSERT_GT(f.legendRight, f.legendLeft);
+  EXPECT_LE(f.legendRight, f.right);
+  EXPECT_GE(f.legendLeft, f.left);
+  const int rows = (f.legendBottom - f.legendTop) / 22;  // one row per entry and note
+  EXPECT_EQ(rows, 4);
+  const auto count = [&](int colour) {
+    int n = 0;
+    for (int y = f.legendTop + 1; y < f.legendBottom; ++y) {
+      for (int x = f.legendLeft + 1; x < f.legendRight; ++x) n += Pixel(x, y) == colour;
+    }
+    return n;
+  };
+  EXPECT_GT(count(chart::LightBlue), 100);
+  EXPECT_GT(count(chart::Red), 30);
+  EXPECT_GT(count(chart::Brown), 20);
+  EXPECT_EQ(count(chart::Magenta), 0);
+  // The texts: each row right of the samples holds black letters.
+  for (int r = 0; r < 4; ++r) {
+    int black = 0;
+    const int y0 = f.legendTop + 7 + 22 * r;
+    for (int y = y0; y < y0 + 16; ++y) {
+      for (int x = f.legendLeft + 48; x < f.legendRight - 8; ++x) black += Pixel(x, y) == chart::Black;
+    }
+    EXPECT_GT(black, 40) << "row " << r;
+  }
+  // The same legend in the other corner.
+  c.legendLeft = true;
+  const chart::Frame g = chart::Layout(c);
+  EXPECT_EQ(g.legendLeft, g.left + 8);
+  EXPECT_EQ(g.legendRight - g.legendLeft, f.legendRight - f.legendLeft);
+  EXPECT_EQ(g.legendTop, f.legendTop);
+}
+
+TEST_F(ChartTest, GreekLettersOfThePhysicsAreDrawnNotReplaced) {
+  const auto titlePixels = [](const std::string& title) {
+    chart::Chart c;
+    c.title = title;
+    chart::Draw(c);
+    std::vector<int> cells;
+    for (int y = 8; y < 24; ++y) {
+      for (int x = 312; x < 328; ++x) cells.push_back(Pixel(x, y));
+    }
+    return cells;
+  };
+  const std::vector<int> unknown = titlePixels("?");
+  for (const char* letter : {"ρ", "η", "σ", "ε", "π", "µ", "Δ", "²", "·", "±", "≈", "°"}) {
+    const std::vector<int> drawn = titlePixels(letter);
+    EXPECT_NE(drawn, unknown) << letter;
+    EXPECT_GT(std::count(drawn.begin(), drawn.end(), chart::Black), 8) << letter;
+  }
+  EXPECT_EQ(titlePixels("\xE2\x88"), titlePixels("??"));  // a broken sequence, byte by byte
+  EXPECT_EQ(titlePixels("−"), titlePixels("-"));
+}
+
+TEST_F(ChartTest, PngHoldsTheDrawnChartAndTheScreenIsGivenBack) {
+  chart::Series bars{"measured", chart::Style::Bars, chart::Blue};
+  bars.points = {{0.1, 3}, {0.3, 12}, {0.5, 7}};
+  chart::Chart c;
+  c.title = "Speeds";
+  c.series = {bars};
+  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{400, 300}}) {
+    c.width = w;
+    c.height = h;
+    setfillstyle(SOLID_FILL, 5);
+    bar(0, 0, 639, 479);
+    const std::vector<uint8_t> before = Screen();
+    const std::string path = harness::FreshDir() + "/c.png";
+    ASSERT_TRUE(chart::SavePng(c, path));
+    EXPECT_EQ(Screen(), before) << w;
+    const harness::Image png = harness::LoadPng(path);
+    ASSERT_TRUE(png.Loaded());
+    EXPECT_EQ(png.width, w);
+    EXPECT_EQ(png.height, h);
+    chart::Draw(c);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) differing += png.At(x, y) != Pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0) << w;
+    // Nothing is drawn outside a smaller chart.
+    if (w < 640) {
+      EXPECT_EQ(Pixel(w + 5, 10), 5);
+    }
+  }
+  EXPECT_FALSE(chart::SavePng(c, harness::FreshDir() + "/no/such/folder/c.png"));
+}
+
+TEST_F(ChartTest, SvgHasTheSameLayout) {
+  chart::Series bars{"a < b & c", chart::Style::Bars, chart::Blue};
+  bars.points = {{2, 6}};
+  bars.barWidth = 2;
+  chart::Series z{"Z", chart::Style::Points, chart::Red};
+  z.points = {{5, 6, 1}};
+  chart::Chart c = Fixed(bars);
+  c.series = {bars, z};
+  const chart::Frame f = chart::Layout(c);
+  const std::string svg = chart::Svg(c);
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  const std::string bar = "<rect x=\"" + std::to_string(f.PixelX(1)) + "\" y=\"" +
+                          std::to_string(f.PixelY(6)) + "\" width=\"" +
+                          std::to_string(f.PixelX(3) - f.PixelX(1) + 1) + "\" height=\"" +
+                          std::to_string(f.PixelY(0) - f.PixelY(6) + 1) + "\" fill=\"#0000AA\"";
+  EXPECT_NE(svg.find(bar), std::string::npos) << bar << "\n" << svg;
+  const std::string marker =
+      "<circle cx=\"" + std::to_string(f.PixelX(5)) + ".5\" cy=\"" + std::to_string(f.PixelY(6)) + ".5\"";
+  EXPECT_NE(svg.find(marker), std::string::npos) << marker;
+  EXPECT_NE(svg.find(">a &lt; b &amp; c</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">test</text>"), std::string::npos);
+  const std::string path = harness::FreshDir() + "/c.svg";
+  ASSERT_TRUE(chart::SaveSvg(c, path));
+  EXPECT_EQ(harness::ReadFile(path), svg);
+}
+
+}  // namespace

@@ -6,7 +6,7 @@
 
 #include "core/maxwell.h"
 #include "core/sim_state.h"
-#include "views/speed_classes.h"
+#include "core/speed_classes.h"
 
 namespace {
 

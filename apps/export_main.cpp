@@ -60,7 +60,7 @@ std::string Reason(const DataFileStatus& status) {
   }
 }
 
-// The graph itself within the picture area (9,29)-(411,431) the program draws it in: its
+// The graph itself within the graph area (GraphAreaLeft, GraphAreaTop, ...) it is drawn in: its
 // labels span x 8..378 and y 65..357 there; the button strip below (y 385..402) is left out.
 constexpr int kCropLeft = 0, kCropTop = 57, kCropRight = 386, kCropBottom = 365;
 

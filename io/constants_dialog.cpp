@@ -11,6 +11,7 @@
 #include "ui/device/keys.h"
 #include "ui/number_text.h"
 #include "ui/place_window.h"
+#include "ui/popups.h"
 #include "ui/read_field.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
@@ -145,11 +146,5 @@ void ConstantsDialog() {
     if (LastKey == keys::Enter || LeftClickIn(331, 301, 376, 315)) break;
   }
 
-  LastKey = ' ';
-  DrawButton(11, 1);
-  WaitForButtonRelease();
-  MouseHide();
-  RestoreScreenArea(185, 150, saved);
-  MouseShow();
-  MouseSetRange(416, 26, 639, 240);
+  CloseDialog(185, 150, saved);
 }

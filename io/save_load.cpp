@@ -4,6 +4,7 @@
 #include "io/data_file.h"
 #include "ui/device/device.h"
 #include "ui/device/keys.h"
+#include "ui/popups.h"
 #include "ui/read_field.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
@@ -92,12 +93,5 @@ void SaveLoadData(const std::string& mode) {
     ReadWaitingKey();
   } while (LastKey != keys::Enter && !LeftClickIn(331, 301, 376, 315));
 
-  LastKey = ' ';
-  DrawButton(11, 1);
-  WaitForButtonRelease();
-
-  MouseHide();
-  RestoreScreenArea(200, 150, SavedImage);
-  MouseShow();
-  MouseSetRange(416, 26, 639, 240);
+  CloseDialog(200, 150, SavedImage);
 }

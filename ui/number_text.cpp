@@ -70,5 +70,3 @@ std::string FixedText(double value, int decimals, int minWidth) {
 }
 
 std::string IntText(int64_t value) { return std::to_string(value); }
-
-std::string IntText(int64_t value, int minWidth) { return PadLeft(IntText(value), minWidth); }

@@ -19,6 +19,3 @@ std::string FixedText(double value, int decimals, int minWidth);
 
 /// Plain decimal text of an integer.
 std::string IntText(int64_t value);
-
-/// Plain decimal text of an integer padded with leading blanks to at least minWidth characters.
-std::string IntText(int64_t value, int minWidth);

@@ -111,3 +111,13 @@ void PleaseWait() {
 }
 
 void ClosePleaseWait() { RestoreScreenArea(kPleaseWait.X1, kPleaseWait.Y1, SavedImage); }
+
+void CloseDialog(int x, int y, void*& block) {
+  LastKey = ' ';
+  DrawButton(11, 1);
+  WaitForButtonRelease();
+  MouseHide();
+  RestoreScreenArea(x, y, block);
+  MouseShow();
+  MouseSetRange(416, 26, 639, 240);
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/screen_image.h"
 #include "tests/support/test_files.h"
 #include "ui/device/device.h"
 #include "ui/device/device_testing.h"

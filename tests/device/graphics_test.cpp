@@ -220,21 +220,21 @@ TEST(Graphics, GetimagePutimageCopiesARectangleBackUnchanged) {
     setcolor(15 - k);
     line(150, 150 + 10 * k, 400, 380 - 10 * k);
   }
-  const std::vector<uint8_t> before(device::ScreenPixels(), device::ScreenPixels() + 640 * 480);
+  const harness::Image before = harness::ScreenImage();
   std::vector<uint8_t> block(imagesize(150, 150, 400, 380));
   getimage(150, 150, 400, 380, block.data());
   setfillstyle(SOLID_FILL, 8);
   bar(140, 140, 420, 390);
   putimage(150, 150, block.data(), COPY_PUT);
   for (int y = 150; y <= 380; ++y) {
-    for (int x = 150; x <= 400; ++x) ASSERT_EQ(At(x, y), before[y * 640 + x]) << x << "," << y;
+    for (int x = 150; x <= 400; ++x) ASSERT_EQ(At(x, y), before.At(x, y)) << x << "," << y;
   }
   EXPECT_EQ(At(149, 150), 8);
   EXPECT_EQ(At(401, 380), 8);
   // Put elsewhere, and relative to a viewport: the same picture shifted.
   setviewport(9, 29, 411, 431, true);
   putimage(0, 0, block.data(), COPY_PUT);
-  EXPECT_EQ(At(9 + 20, 29 + 100), before[250 * 640 + 170]);
+  EXPECT_EQ(At(9 + 20, 29 + 100), before.At(170, 250));
 }
 
 TEST(Graphics, BitmapTextFillsEightByEightCellsAndKeepsOtherPixels) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -221,7 +220,7 @@ TEST(Cursor, NeverEntersTheFramebufferOrAShot) {
 
 TEST(Files, FileExistsOnlyForReadableFiles) {
   const std::string dir = harness::FreshDir();
-  std::ofstream(dir + "/present.txt") << "x";
+  harness::WriteFile(dir + "/present.txt", "x");
   EXPECT_TRUE(FileExists(dir + "/present.txt"));
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileExists(dir));

@@ -57,8 +57,6 @@ TEST(ShellNumberText, WidthPadsOnTheLeftAndNeverCuts) {
   EXPECT_EQ(FixedText(0.5, 3, 8), "   0.500");
   EXPECT_EQ(FixedText(12.25, 1, 3), "12.3");  // wider than asked: kept whole
   EXPECT_EQ(FixedText(-1.0, 0, 3), " -1");
-  EXPECT_EQ(IntText(-42, 5), "  -42");
-  EXPECT_EQ(IntText(2000, 2), "2000");
   EXPECT_EQ(IntText(0), "0");
   EXPECT_EQ(IntText(-2147483648LL), "-2147483648");
 }

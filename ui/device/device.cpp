@@ -16,7 +16,8 @@
 #include "ui/device/keys.h"
 
 namespace device::detail {
-// The in-memory backend with an empty script; defined in headless_backend.cpp.
+// Makes the in-memory backend with a script and a folder for its shots; defined in
+// headless_backend.cpp.
 Backend* MakeHeadlessBackend(const std::string& scriptText, const std::string& shotsDir);
 }  // namespace device::detail
 
@@ -282,14 +283,6 @@ std::string TextRow(int r) {
 }
 
 int CursorCounter() { return L().cursorCounter; }
-
-void MouseRange(int& xmin, int& ymin, int& xmax, int& ymax) {
-  const Layer& l = L();
-  xmin = l.rangeX1;
-  ymin = l.rangeY1;
-  xmax = l.rangeX2;
-  ymax = l.rangeY2;
-}
 
 void ClampToRange(int& x, int& y) {
   const Layer& l = L();

@@ -105,9 +105,9 @@ namespace device {
 
 /// Chooses the real window (created by initgraph).
 void UseSdlBackend();
-/// Chooses the in-memory screen driven by a script (see docs/architecture.md for the
-/// format); shots go into shotsDir. Exits with code 90 when the script is used up and the
-/// program has polled 10,000,000 more times.
+/// Chooses the in-memory screen driven by a script (its language is described at the top of
+/// ui/device/headless_backend.cpp); shots go into shotsDir. Exits with code 90 when the
+/// script is used up and the program has polled 10,000,000 more times.
 void UseHeadlessBackend(const std::string& scriptText, const std::string& shotsDir);
 
 /// Called when the user closes the window; it is expected not to return.

@@ -78,8 +78,6 @@ bool GraphicsOpen();
 void RenderShown(uint8_t* out);
 /// Mouse cursor counter (visible at 0).
 int CursorCounter();
-/// Mouse range, inclusive [screen pixels].
-void MouseRange(int& xmin, int& ymin, int& xmax, int& ymax);
 /// Clamps a position to the screen and then to the mouse range.
 void ClampToRange(int& x, int& y);
 /// Resets the whole layer to its state at program start (fresh framebuffer, text screen,
@@ -91,8 +89,6 @@ void ResetLayer();
 std::string TextRow(int r);
 /// The graphics state as before the first initgraph.
 void ResetGraphics();
-/// Width of text in a stroked font at a size [pixels].
-int StrokeTextWidth(int font, int size, const std::string& text);
 /// Draws an 8x8 glyph into an indexed buffer of the given stride, each glyph row repeated
 /// rowRepeat times; pixels outside the glyph keep their value.
 void DrawGlyphInto(uint8_t* buffer, int stride, int x, int y, uint8_t ch, int rowRepeat, uint8_t c);

@@ -19,10 +19,6 @@ inline std::vector<uint8_t> ShownPicture() {
   detail::RenderShown(out.data());
   return out;
 }
-/// Width of text in a stroked font at a size [pixels].
-inline int StrokeTextWidth(int font, int size, const std::string& text) {
-  return detail::StrokeTextWidth(font, size, text);
-}
 /// Row r (0-based) of the text screen, without trailing blanks.
 inline std::string TextRow(int r) { return detail::TextRow(r); }
 

@@ -467,18 +467,6 @@ bool GraphicsOpen() { return g.open; }
 
 void ResetGraphics() { g = Graphics{}; }
 
-// Stroked text advance [pixels] (used by tests and layouts of the layer).
-int StrokeTextWidth(int font, int size, const std::string& text) {
-  const StrokeFontData* data = StrokeData(font);
-  if (!data) return 8 * size * static_cast<int>(text.size());
-  double width = 0;
-  for (unsigned char ch : text) {
-    if (ch < 32 || ch > 126) ch = '?';
-    width += (data->glyphs[ch - 32].right - data->glyphs[ch - 32].left) * StrokeScale(font, size).x;
-  }
-  return static_cast<int>(std::lround(width));
-}
-
 // Draws the 8x8 glyph of a character into an arbitrary indexed buffer (the text screen).
 void DrawGlyphInto(uint8_t* buffer, int stride, int x, int y, uint8_t ch, int rowRepeat, uint8_t c) {
   const uint8_t* rows = kBitmapFont[ch];

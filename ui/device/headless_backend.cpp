@@ -1,9 +1,34 @@
 // The in-memory screen of the test harness: input comes from a script, shots go to PNG files.
 //
+// The script language (the one description of it). One command per line; a CR before the
+// line end is dropped; blank lines and lines starting with "#" are skipped. The command word
+// runs to the first blank, its argument is the rest of the line.
+//
+//   key C          the key of the single character C (code 32 or above), as typed
+//   key NAME       a named key: Enter, Esc, Backspace, Tab, Space, F1..F12, Up, Down, Left,
+//                  Right, Home, End, PgUp, PgDn, Ins, Del (the codes of ui/device/keys.h);
+//                  "key" followed by two blanks is the space key as well
+//   type TEXT      one key per character of TEXT (everything after the first blank)
+//   move X Y       the pointer to screen pixel (X, Y), kept inside the mouse range
+//   click X Y      move X Y, then the left button down and up again (two button changes)
+//   down           the left button down (button mask 1)
+//   up             every button up (mask 0)
+//   buttons MASK   the button mask 0..255 (1 left, 2 right, 4 middle)
+//   idle N         lets N polls of the program pass
+//   until-text T   waits until text T is written on the text screen (after the line before
+//                  was taken; the line being written counts too)
+//   shot NAME      writes the picture as shown (the framebuffer, or the text screen when the
+//                  graphics are closed; never the cursor) as SHOTS/NAME.png; NAME has no "/"
+//
 // A script line takes effect when the program next polls (KeyPressed, ReadKey, MouseRead),
 // and only after the line before it has been taken: a key once it has been read, a pointer
 // or button change once a mouse read has returned it, an idle line after its polls, a text
 // wait once the text has appeared, a shot once it has been written.
+//
+// Ends: a malformed line or a shot that cannot be written ends the program at once with
+// exit code 2 and a message on standard error. When the script is used up, or a key, pointer
+// change or text wait is not taken, for 10,000,000 polls, the program ends with exit code 90
+// ("script ended", or "script ended: stalled at line N").
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

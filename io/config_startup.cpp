@@ -1,6 +1,7 @@
 #include "io/config_startup.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -67,6 +68,13 @@ void ReadConfig() {
   }
   std::string bytes;
   const int error = fileaccess::ReadWholeFile(ConfigFileName, bytes, MaxConfigBytes);
+  if (const int64_t size = fileaccess::RegularFileSize(ConfigFileName);
+      error == fileaccess::DiskReadError && size > static_cast<int64_t>(MaxConfigBytes)) {
+    // Not a failing disk: the file is far larger than four lines can be.
+    RefuseConfig(std::string(ConfigFileName) + ": " + std::to_string(size) +
+                 " bytes is too large for a configuration file (at most " +
+                 std::to_string(MaxConfigBytes) + " bytes).");
+  }
   if (error != 0) RuntimeError(error, ConfigFileName);
 
   ConfigSettings settings;

@@ -43,7 +43,7 @@ DataFileError FormatDataFile(std::string& text) {
     finite = finite && textfile::IsWritable(s.Vx[j]) && textfile::IsWritable(s.Vy[j]) &&
              textfile::IsWritable(s.X[j]) && textfile::IsWritable(s.Y[j]);
   }
-  if (!finite) return DataFileError::NotWritable;
+  if (!finite) return DataFileError::NotFinite;
 
   text.clear();
   text.reserve(static_cast<size_t>(5 + 3 * (k > 0 ? k : 0) + 4 * n) * 25);

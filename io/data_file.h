@@ -11,7 +11,8 @@
 enum class DataFileError {
   None,            ///< success
   CannotWrite,     ///< the file (or its temporary) could not be created, written or renamed
-  NotWritable,     ///< the state holds a value the format cannot carry (count, samples, not finite)
+  NotWritable,     ///< the state holds a count or a number of samples the reader refuses
+  NotFinite,       ///< the state holds an infinite or undefined value, which cannot be read back
   CannotRead,      ///< the file could not be opened or read
   EndsEarly,       ///< the file ends before all its values
   Malformed,       ///< a value does not match its syntax
@@ -42,7 +43,8 @@ struct DataFileStatus {
 /// Number of history samples a step number carries: trunc(StepNumber / 100) as reals.
 int SampleCount(int32_t stepNumber);
 
-/// Text of a data file for the current SimState; NotWritable when it could not be read back.
+/// Text of a data file for the current SimState; NotWritable or NotFinite when it could not
+/// be read back.
 DataFileError FormatDataFile(std::string& text);
 /// Parses a data file held in memory; nothing outside contents is touched.
 DataFileStatus ParseDataFile(std::string_view text, DataFileContents& contents);
@@ -50,8 +52,8 @@ DataFileStatus ParseDataFile(std::string_view text, DataFileContents& contents);
 /// keep their values).
 void CommitDataFile(const DataFileContents& contents);
 
-/// Writes the current state into the file through a temporary file beside it; a failed
-/// write leaves a file that stood there as it was.
+/// Writes the current state into the file (fileaccess::ReplaceFile); a failed write leaves a
+/// file that stood there as it was.
 DataFileError WriteDataFile(const std::string& name);
 /// Reads the file completely and, only when all of it is sound, replaces the state's fields.
 DataFileStatus ReadDataFile(const std::string& name);

@@ -68,9 +68,14 @@ void SaveLoadData(const std::string& mode) {
     setcolor(4);
     if (save) {
       // A failed save leaves the state and any file under that name as they were.
-      if (WriteDataFile(FileInUse) == DataFileError::None) {
+      const DataFileError written = WriteDataFile(FileInUse);
+      if (written == DataFileError::None) {
         outtextxy(230, 280, "saved... ");
         ShowFileInUse();
+      } else if (written == DataFileError::NotFinite) {
+        // Not the disk's fault: a run has driven a value past every number (a huge loaded
+        // velocity, say), and such a file could not be loaded again.
+        outtextxy(220, 280, "Values not finite !");
       } else {
         outtextxy(220, 280, "Cannot write file !");
       }

@@ -1,11 +1,13 @@
 // Keyboard, mouse and script delivery of the in-memory backend; the cursor counter; files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/device/device_fixture.h"
+#include "tests/support/child.h"
 
 using devtest::StartScreen;
 
@@ -225,6 +227,27 @@ TEST(Files, FileExistsOnlyForReadableFiles) {
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileExists(dir));
   EXPECT_FALSE(FileExists(dir + "/missing.txt"));
+}
+
+TEST(Files, FileExistsOnlyForRegularFilesAndNeverWaits) {
+  const std::string dir = harness::FreshDir();
+  std::ofstream(dir + "/present.txt") << "x";
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);
+  std::filesystem::create_symlink("present.txt", dir + "/to-file");
+  std::filesystem::create_symlink("pipe", dir + "/to-pipe");
+  std::filesystem::create_symlink(dir, dir + "/to-folder");
+  const struct {
+    std::string name;
+    bool exists;
+  } cases[] = {
+      {dir + "/to-file", true},  {dir + "/pipe", false},      {dir + "/to-pipe", false},
+      {dir + "/to-folder", false}, {"/dev/zero", false},      {"/dev/null", false},
+  };
+  // In a child with a watchdog: a test that waited on the pipe is reported, not hung.
+  const std::string complaints = support::RunInChild(support::RunAs::Self, [&](support::Complaints& c) {
+    for (const auto& k : cases) c.Check(FileExists(k.name) == k.exists, k.name);
+  });
+  EXPECT_EQ(complaints, "");
 }
 
 TEST(Services, HeadlessIsNotPacedAndTheClockMovesForward) {

@@ -1,9 +1,11 @@
 // The constants dialog: the rules of a Change, the diameter it sets, and Save.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "tests/e2e/io_common.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -88,13 +90,17 @@ TEST(IoConstantsDialog, CapitalLettersDoNothing) {
   EXPECT_EQ(open.pixels, after.pixels);
 }
 
+// Run as nobody, since root writes through the read-only bits (harness::RunUnprivilegedIn).
 TEST(IoConstantsDialog, FailedSaveShowsAMessageAndKeepsTheFile) {
   const std::string dir = harness::FreshDir();
-  // The temporary file beside tirvak.cfg cannot be created: a folder has its name.
+  // tirvak.cfg is read-only; a folder at its old temporary name is no help either.
   std::filesystem::create_directory(dir + "/tirvak.cfg.tmp");
-  const harness::Run run = harness::RunIn(
+  harness::WriteFile(dir + "/tirvak.cfg", kConfig);
+  support::GiveToUnprivileged(dir);
+  ASSERT_EQ(::chmod((dir + "/tirvak.cfg").c_str(), 0444), 0);
+  const harness::Run run = harness::RunUnprivilegedIn(
       dir, harness::ToMenu + "key c\nkey s\nidle 5\nshot failed\nkey Enter\n" + harness::Quit,
-      kConfig);
+      "");
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(harness::ReadFile(dir + "/tirvak.cfg"), kConfig);
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/tirvak.cfg.tmp"));

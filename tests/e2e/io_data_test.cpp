@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/e2e/io_common.h"
+#include "tests/support/child.h"
 
 namespace {
 
@@ -139,18 +140,23 @@ TEST(IoDataFile, RefusedLoadsKeepTheState) {
   }
 }
 
+// Run as nobody, since root writes through the read-only bits (harness::RunUnprivilegedIn).
 TEST(IoDataFile, FailedSavesKeepTheOldFilesAndTheProgramGoesOn) {
   const std::string dir = harness::FreshDir();
   fs::create_directory(dir + "/folder.mol");
   harness::WriteFile(dir + "/old.mol", "keep me");
-  fs::create_directory(dir + "/old.mol.tmp");  // its temporary file cannot be made
+  fs::create_directory(dir + "/old.mol.tmp");  // a folder at the old temporary name is no help
   harness::WriteFile(dir + "/over.mol", "junk");
-  const harness::Run run = harness::RunIn(
+  harness::WriteFile(dir + "/tirvak.cfg", io_test::DefaultConfig());
+  support::GiveToUnprivileged(dir);
+  fs::permissions(dir + "/old.mol", fs::perms::owner_read | fs::perms::group_read |
+                                        fs::perms::others_read);  // read-only: refused
+  const harness::Run run = harness::RunUnprivilegedIn(
       dir,
       kMenu + DataCommand('s', "folder", "y", "folder") + DataCommand('s', "nodir/a", "y", "nodir") +
           DataCommand('s', "old", "y", "old") + DataCommand('l', "folder", "y", "loadfolder") +
           DataCommand('s', "over", "y") + io_test::kProbeSettings + harness::Quit,
-      io_test::DefaultConfig());
+      "");
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   for (const char* shot : {"folder", "nodir", "old"}) {
     EXPECT_EQ(io_test::TextCells(harness::ExpectShot(run, shot), 220, 280, 4), 19)

@@ -210,8 +210,8 @@ TEST(DataFile, FailedSavesKeepTheOldFile) {
       {"no molecules", [] { SimState.NumMolecules = 0; }, DataFileError::NotWritable},
       {"too many molecules", [] { SimState.NumMolecules = 1001; }, DataFileError::NotWritable},
       {"too many samples", [] { SimState.StepNumber = 100100; }, DataFileError::NotWritable},
-      {"infinite position", [] { SimState.X[2] = INFINITY; }, DataFileError::NotWritable},
-      {"NaN sample", [] { SimState.WkHistory[1] = NAN; }, DataFileError::NotWritable},
+      {"infinite position", [] { SimState.X[2] = INFINITY; }, DataFileError::NotFinite},
+      {"NaN sample", [] { SimState.WkHistory[1] = NAN; }, DataFileError::NotFinite},
   };
   for (const Case& c : cases) {
     iotest::FillState(4, 150, 2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 
 #include "core/scenario.h"
@@ -12,6 +13,19 @@
 #include "tests/support/test_files.h"
 
 namespace iotest {
+
+/// Sets the working folder to dir for as long as it lives, as the program reads and writes
+/// "tirvak.cfg" and the typed data-file names there.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InFolder() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
 
 /// Fills every field of SimState with values of many magnitudes and both signs.
 inline void FillState(int molecules, int32_t stepNumber, uint32_t seed) {

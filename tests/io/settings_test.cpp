@@ -10,20 +10,13 @@
 #include "io/constants_dialog.h"
 #include "io/save_load.h"
 #include "tests/io/io_fixture.h"
+#include "tests/support/child.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-/// Runs the body with the working folder set to dir, as the program uses "tirvak.cfg".
-class InFolder {
- public:
-  explicit InFolder(const std::string& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-  ~InFolder() { fs::current_path(old_); }
-
- private:
-  fs::path old_;
-};
+using iotest::InFolder;
 
 TEST(WriteConfig, WritesTheFourValuesAndKeepsTheOldFileOnFailure) {
   const std::string dir = harness::FreshDir();
@@ -37,10 +30,15 @@ TEST(WriteConfig, WritesTheFourValuesAndKeepsTheOldFileOnFailure) {
             "200\r\n 5.00000000000000E-0001\r\n-1.50000000000000E+0000\r\n1000\r\n");
   EXPECT_FALSE(fs::exists("tirvak.cfg.tmp"));
 
-  // The temporary file cannot be made: the configuration stays as it was.
-  fs::create_directory("tirvak.cfg.tmp");
+  // The temporary file cannot be written (files limited to 10 bytes, as on a full disk):
+  // the configuration stays as it was.
   SimState.NumMolecules = 300;
-  EXPECT_FALSE(WriteConfig());
+  EXPECT_EQ(support::RunInChild(support::RunAs::Self,
+                                [](support::Complaints& c) {
+                                  support::LimitFileSize(10);
+                                  c.Check(!WriteConfig(), "the save fails");
+                                }),
+            "");
   EXPECT_EQ(harness::ReadFile("tirvak.cfg").substr(0, 5), "200\r\n");
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/child.h"
+
 namespace fs = std::filesystem;
 
 namespace harness {
@@ -34,15 +36,21 @@ std::string ConfigText(int molecules, double density, double diameter, int steps
   return buffer;
 }
 
-Run RunIn(const std::string& dir, const std::string& script, const std::string& config) {
+namespace {
+
+/// RunIn, as the unprivileged user when asked.
+Run RunAsIn(bool unprivileged, const std::string& dir, const std::string& script,
+            const std::string& config) {
   Run run;
   run.dir = dir;
   fs::create_directories(fs::path(dir) / "shots");
   if (!config.empty()) WriteFile(dir + "/tirvak.cfg", config);
   const std::string scriptPath = dir + "/script.txt";
   WriteFile(scriptPath, script);
+  if (unprivileged) support::GiveToUnprivileged(dir);
+  const std::string prefix = unprivileged ? support::UnprivilegedCommandPrefix() : "";
   // A hung program is ended after two minutes; the script's own end exits with 90 earlier.
-  const std::string command = "cd " + Quote(dir) + " && timeout -k 5 120 " +
+  const std::string command = "cd " + Quote(dir) + " && timeout -k 5 120 " + prefix +
                               Quote(HS_HEADLESS_EXE) + " --shots shots script.txt > stdout.txt" +
                               " 2> stderr.txt < /dev/null";
   const int status = std::system(command.c_str());
@@ -56,6 +64,17 @@ Run RunIn(const std::string& dir, const std::string& script, const std::string& 
   run.out = ReadFile(dir + "/stdout.txt");
   run.err = ReadFile(dir + "/stderr.txt");
   return run;
+}
+
+}  // namespace
+
+Run RunIn(const std::string& dir, const std::string& script, const std::string& config) {
+  return RunAsIn(false, dir, script, config);
+}
+
+Run RunUnprivilegedIn(const std::string& dir, const std::string& script,
+                      const std::string& config) {
+  return RunAsIn(true, dir, script, config);
 }
 
 Run RunScript(const std::string& script, const std::string& config) {

@@ -24,6 +24,11 @@ std::string ConfigText(int molecules, double density, double diameter, int steps
 /// Runs the program in dir (created with FreshDir) with the script; config, when not empty,
 /// is written first as dir/tirvak.cfg. Shots go to dir/shots.
 Run RunIn(const std::string& dir, const std::string& script, const std::string& config);
+/// RunIn as the unprivileged user of tests/support/child.h: as root, where permission bits
+/// stop no write, the program runs as nobody/nogroup through setpriv, on dir and all in it
+/// handed to that user first; run by anyone else, it runs as that user.
+Run RunUnprivilegedIn(const std::string& dir, const std::string& script,
+                      const std::string& config);
 /// RunIn on a FreshDir.
 Run RunScript(const std::string& script, const std::string& config);
 

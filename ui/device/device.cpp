@@ -1,13 +1,15 @@
 // The common part of the layer: text screen, keyboard, mouse counter and range, files,
 // palette, PNG files, clock, and the choice of backend.
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -180,12 +182,16 @@ void MouseSetRange(int xmin, int ymin, int xmax, int ymax) {
 
 bool FileExists(const std::string& name) {
   if (name.empty()) return false;
-  std::error_code error;
-  if (std::filesystem::is_directory(name, error)) return false;
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  // Only a regular file (after links) counts: a folder, a device or a named pipe is no
+  // file to read, and opening a pipe would wait for a writer for ever. The open does not
+  // wait either, and its own look at the type catches a swap after the first.
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  return regular;
 }
 
 // ---- Services ---------------------------------------------------------------------------

@@ -96,7 +96,8 @@ void MouseSetRange(int xmin, int ymin, int xmax, int ymax);
 
 // ---- Files ------------------------------------------------------------------------------
 
-/// True when name is not empty and a file of that name can be opened for reading.
+/// True when name is not empty and names a regular file (after links) that can be opened
+/// for reading; never waits, also not for a named pipe.
 bool FileExists(const std::string& name);
 
 // ---- Backends and services of the layer itself -----------------------------------------

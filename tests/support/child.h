@@ -1,0 +1,50 @@
+// Test support: bodies run in a child process, optionally as an unprivileged user, with a
+// watchdog for bodies that would block for ever.
+//
+// The tests run as root in CI, and root writes through any permission bits; a test of
+// permissions therefore runs its body (or the program) as the user nobody of group
+// nogroup, on a folder handed to that user. Run by anyone else the bodies run as that user,
+// whom the bits stop just the same.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace support {
+
+/// Whose rights a child body runs with.
+enum class RunAs {
+  Self,          ///< the user running the tests
+  Unprivileged,  ///< nobody/nogroup when the tests run as root, else the user running them
+};
+
+/// What a body found wrong, line by line; empty when it found nothing.
+class Complaints {
+ public:
+  /// Adds what when ok is false; returns ok.
+  bool Check(bool ok, const std::string& what);
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+/// Runs body in a forked child with the given rights and returns its complaints, plus a
+/// line when the child did not end on its own within 30 seconds (it is then killed: a body
+/// that blocks on a named pipe shows up as a complaint, not as a hung test).
+std::string RunInChild(RunAs as, const std::function<void(Complaints&)>& body);
+
+/// Inside a child body: files may not grow beyond bytes, and a write past that fails (as on
+/// a full disk) instead of ending the process. Works for root too.
+void LimitFileSize(size_t bytes);
+
+/// True when the tests run as root, so that RunAs::Unprivileged changes the user.
+bool RunningAsRoot();
+/// Hands path and everything under it to the user RunAs::Unprivileged runs as (a no-op
+/// when that is the current user).
+void GiveToUnprivileged(const std::string& path);
+/// Shell words that run a command as that user ("setpriv ... " as root, else empty).
+std::string UnprivilegedCommandPrefix();
+
+}  // namespace support

@@ -231,7 +231,7 @@ TEST(Files, FileExistsOnlyForReadableFiles) {
 
 TEST(Files, FileExistsOnlyForRegularFilesAndNeverWaits) {
   const std::string dir = harness::FreshDir();
-  std::ofstream(dir + "/present.txt") << "x";
+  harness::WriteFile(dir + "/present.txt", "x");
   ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0644), 0);
   std::filesystem::create_symlink("present.txt", dir + "/to-file");
   std::filesystem::create_symlink("pipe", dir + "/to-pipe");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/scenario.h"
 #include "core/sim_state.h"
 #include "io/file_access.h"
 #include "io/text_file.h"
@@ -24,6 +25,38 @@ bool ParseConfig(std::string_view bytes, ConfigSettings& settings, int& malforme
 
 bool MoleculesFitRoom(double count, double diameter, double roomSize) {
   return count * (diameter * diameter) < roomSize * roomSize && count * diameter / 2 < roomSize;
+}
+
+namespace {
+
+std::string_view WithoutLeadingBlanks(const std::string& text) {
+  std::string_view view(text);
+  while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
+  return view;
+}
+
+}  // namespace
+
+bool SettingsPassRules() {
+  SimStateRecord& s = SimState;
+  if (!(s.NumSteps >= 100)) return false;
+  if (!(s.RoomDensity > 0)) return false;
+  if (!(s.Diameter > 0)) return false;
+  if (!(s.RoomDensity <= 1)) return false;
+  if (!(s.Diameter <= 1)) return false;
+  if (!(s.NumMolecules >= 2)) return false;
+  DeriveRoomSize();
+  return MoleculesFitRoom(s.NumMolecules, s.Diameter, s.RoomSize);
+}
+
+int32_t EntryInteger(const std::string& text) {
+  int32_t value = 0;
+  return textfile::ParseInteger(WithoutLeadingBlanks(text), value) ? value : 0;
+}
+
+double EntryReal(const std::string& text) {
+  double value = 0;
+  return textfile::ParseReal(WithoutLeadingBlanks(text), value) ? value : 0;
 }
 
 bool WriteConfig() {

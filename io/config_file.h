@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 /// Name of the configuration file in the working folder.
@@ -32,6 +33,17 @@ bool ParseConfig(std::string_view bytes, ConfigSettings& settings, int& malforme
 /// than its side (the edge line puts half of them along one edge). The one fit rule of the
 /// start-up check and the constants dialog.
 bool MoleculesFitRoom(double count, double diameter, double roomSize);
+
+/// Tests the constants dialog's eight rules, in order, on the settings in SimState; stores
+/// RoomSize (derived from count and density) before the two fit rules (MoleculesFitRoom)
+/// when the first six pass.
+bool SettingsPassRules();
+
+/// Converts an entry of the constants dialog: leading blanks skipped, a text that is not
+/// wholly an integer (decimal, or "$" and hex) gives 0.
+int32_t EntryInteger(const std::string& text);
+/// Converts an entry to a real; a text that is not wholly a real gives 0.
+double EntryReal(const std::string& text);
 
 /// Writes the four current settings of SimState into "tirvak.cfg" through a temporary file;
 /// false when that failed, and then the old file is left as it was.

@@ -1,12 +1,10 @@
 #include "io/constants_dialog.h"
 
-#include <cmath>
 #include <cstdint>
+#include <string>
 
-#include "core/scenario.h"
 #include "core/sim_state.h"
 #include "io/config_file.h"
-#include "io/text_file.h"
 #include "ui/device/device.h"
 #include "ui/device/keys.h"
 #include "ui/number_text.h"
@@ -21,12 +19,6 @@ namespace {
 const std::string kDatasWrong = "Datas wrong !";
 /// Shown in the place of "Datas wrong !" when the configuration file cannot be written.
 const std::string kCannotSave = "Cannot save !";
-
-std::string_view WithoutLeadingBlanks(const std::string& text) {
-  std::string_view view(text);
-  while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
-  return view;
-}
 
 /// Clears the message line of the window (both messages stand there).
 void ClearMessage() {
@@ -86,28 +78,6 @@ void Save(bool& cannotSaveShown) {
 }
 
 }  // namespace
-
-int32_t EntryInteger(const std::string& text) {
-  int32_t value = 0;
-  return textfile::ParseInteger(WithoutLeadingBlanks(text), value) ? value : 0;
-}
-
-double EntryReal(const std::string& text) {
-  double value = 0;
-  return textfile::ParseReal(WithoutLeadingBlanks(text), value) ? value : 0;
-}
-
-bool SettingsPassRules() {
-  SimStateRecord& s = SimState;
-  if (!(s.NumSteps >= 100)) return false;
-  if (!(s.RoomDensity > 0)) return false;
-  if (!(s.Diameter > 0)) return false;
-  if (!(s.RoomDensity <= 1)) return false;
-  if (!(s.Diameter <= 1)) return false;
-  if (!(s.NumMolecules >= 2)) return false;
-  DeriveRoomSize();
-  return MoleculesFitRoom(s.NumMolecules, s.Diameter, s.RoomSize);
-}
 
 void ConstantsDialog() {
   MouseHide();

@@ -52,6 +52,11 @@ DataFileStatus ParseDataFile(std::string_view text, DataFileContents& contents);
 /// keep their values).
 void CommitDataFile(const DataFileContents& contents);
 
+/// The typed name completed by the extension rule: directory part (through the last "\",
+/// ":" or "/", at most 67 characters), base name (to the first ".", at most 8) and extension
+/// (from that ".", at most 4), with ".mol" when the extension is empty.
+std::string DataFileName(const std::string& typed);
+
 /// Writes the current state into the file (fileaccess::ReplaceFile); a failed write leaves a
 /// file that stood there as it was.
 DataFileError WriteDataFile(const std::string& name);

@@ -1,6 +1,5 @@
 #include "io/save_load.h"
 
-
 #include "io/data_file.h"
 #include "ui/device/device.h"
 #include "ui/device/keys.h"
@@ -18,19 +17,6 @@ void ShowFileInUse() {
 }
 
 }  // namespace
-
-std::string DataFileName(const std::string& typed) {
-  // "/" separates folders here as "\" and ":" do on the system the rule comes from.
-  const size_t separator = typed.find_last_of("\\:/");
-  const size_t restStart = separator == std::string::npos ? 0 : separator + 1;
-  const std::string directory = typed.substr(0, restStart).substr(0, 67);
-  const std::string rest = typed.substr(restStart);
-  const size_t point = rest.find('.');
-  const std::string base = rest.substr(0, point).substr(0, 8);
-  std::string extension = point == std::string::npos ? std::string() : rest.substr(point, 4);
-  if (extension.empty()) extension = ".mol";
-  return directory + base + extension;
-}
 
 void SaveLoadData(const std::string& mode) {
   const bool save = mode == "save";

@@ -7,8 +7,7 @@
 
 #include "core/sim_state.h"
 #include "io/config_file.h"
-#include "io/constants_dialog.h"
-#include "io/save_load.h"
+#include "io/data_file.h"
 #include "tests/io/io_fixture.h"
 #include "tests/support/child.h"
 

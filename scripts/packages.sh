@@ -1,12 +1,33 @@
-# Sourced by scripts/test and scripts/run: makes sure the Debian packages the build needs are
-# there. As root it installs what is missing; otherwise it prints the install line and stops.
-HS_PACKAGES="cmake make g++ pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-libbenchmark-dev hershey-fonts-data console-setup-linux gzip clang libclang-rt-14-dev"
+# Sourced by the scripts: the Debian packages each purpose needs, as named lists, and one
+# function that installs the lists a script names. Every name here is the same on Debian 12
+# and Debian 13 (no package that carries a compiler version in its name).
+#
+#   scripts/run, scripts/manual-shots:  HS_BUILD_PACKAGES
+#   scripts/test:                       HS_BUILD_PACKAGES HS_TEST_PACKAGES
+#   scripts/fuzz (from .ci/run):        HS_BUILD_PACKAGES HS_FUZZ_PACKAGES
+#   scripts/package:                    HS_BUILD_PACKAGES HS_PACKAGE_PACKAGES
 
+# Building and running the program and the export tool; the fonts are compiled in.
+HS_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libpng-dev hershey-fonts-data \
+console-setup-linux gzip"
+# The tests and benchmarks; Xvfb gives the window tests a display of their own, and the
+# install test checks the desktop entry with desktop-file-validate.
+HS_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb desktop-file-utils"
+# The fuzz targets: clang and its libFuzzer runtime (not pulled in without recommendations).
+HS_FUZZ_PACKAGES="clang libclang-rt-dev"
+# The Debian package: dpkg-shlibdeps works out its dependencies.
+HS_PACKAGE_PACKAGES="dpkg-dev file"
+
+# hs_ensure_packages LIST...: as root installs what is missing of the given lists;
+# otherwise prints the install line and stops.
 hs_ensure_packages() {
+  if [ $# -eq 0 ]; then
+    echo "hs_ensure_packages: name the package lists to install" >&2
+    exit 2
+  fi
   local missing=()
   local p
-  for p in $HS_PACKAGES; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi

@@ -10,6 +10,7 @@
 #include "core/sim_state.h"
 #include "core/step.h"
 #include "ui/device/device.h"
+#include "ui/held_repeat.h"
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
@@ -156,6 +157,9 @@ void ImageView() {
   DiscPositions drawn;
   const bool paced = device::Paced();
   double due = paced ? device::ClockSeconds() : 0.0;
+  // A button held down on a control repeats it: at every step without a person, at the pace
+  // of keyboard auto-repeat in front of one. A key acts once per press.
+  HeldRepeat stepTimeUp(paced), stepTimeDown(paced), densityUp(paced), densityDown(paced);
   for (bool first = true;; first = false) {
     if (paced && !first) Pace(due);
 
@@ -163,16 +167,17 @@ void ImageView() {
     ReadMouseState();
     ReadWaitingKey();
     FinishStep();  // clamp to NumSteps and the history sample of a hundredth step
+    const double now = paced ? device::ClockSeconds() : 0.0;
 
-    // Step-time controls; a button held down repeats at every step.
-    if (LeftClickIn(540, 228, 546, 237) || LastKey == '+') {
+    // Step-time controls.
+    if (stepTimeUp.Acts(LeftClickIn(540, 228, 546, 237), now) || LastKey == '+') {
       LastKey = ' ';
       MouseHide();
       s.StepTimeMax = s.StepTimeMax + 2.0;
       if (s.StepTimeMax > 20.0) s.StepTimeMax = 20.0;
       ShowStepTime();
     }
-    if (LeftClickIn(553, 228, 559, 237) || LastKey == '-') {
+    if (stepTimeDown.Acts(LeftClickIn(553, 228, 559, 237), now) || LastKey == '-') {
       LastKey = ' ';
       MouseHide();
       s.StepTimeMax = s.StepTimeMax - 2.0;
@@ -180,14 +185,14 @@ void ImageView() {
       ShowStepTime();
     }
     // Density controls.
-    if (LeftClickIn(540, 213, 546, 222) || LastKey == '/') {
+    if (densityUp.Acts(LeftClickIn(540, 213, 546, 222), now) || LastKey == '/') {
       LastKey = ' ';
       MouseHide();
       s.RoomDensity = s.RoomDensity + 0.01;
       if (s.RoomDensity > 0.8) s.RoomDensity = 0.8;
       ShowDensity();
     }
-    if (LeftClickIn(553, 213, 559, 222) || LastKey == '*') {
+    if (densityDown.Acts(LeftClickIn(553, 213, 559, 222), now) || LastKey == '*') {
       LastKey = ' ';
       MouseHide();
       s.RoomDensity = s.RoomDensity - 0.01;

@@ -107,7 +107,7 @@ void CalcCommand() {
   PressButton(3);
   CalcRun();
   InitScreen();
-  MouseSetRange(416, 26, 639, 240);
+  ConfineMouseToMenu();
   MouseShow();
   DrawMenu();
 }

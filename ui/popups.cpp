@@ -119,5 +119,5 @@ void CloseDialog(int x, int y, void*& block) {
   MouseHide();
   RestoreScreenArea(x, y, block);
   MouseShow();
-  MouseSetRange(416, 26, 639, 240);
+  ConfineMouseToMenu();
 }

@@ -68,6 +68,8 @@ void SetGraphViewport() {
 
 void SetFullViewport() { setviewport(0, 0, device::ScreenWidth - 1, device::ScreenHeight - 1, false); }
 
+void ConfineMouseToMenu() { MouseSetRange(416, 26, 639, 240); }
+
 void InitScreen() {
   ClrScr();
 

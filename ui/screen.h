@@ -14,6 +14,9 @@ void SetGraphViewport();
 /// The whole screen as the viewport, unclipped.
 void SetFullViewport();
 
+/// Confines the pointer to the menu panel (also the animation's control panel).
+void ConfineMouseToMenu();
+
 /// Starts the graphics and draws the fixed parts of the main screen.
 void InitScreen();
 /// Draws button id raised (offset 0) or pressed (1), and refreshes the settings panel.

@@ -71,7 +71,7 @@ void ShowPressure() {
 
 // Control panel in place of the menu.
 void DrawControlPanel() {
-  MouseSetRange(416, 26, 639, 240);
+  ConfineMouseToMenu();
   MouseHide();
   ChooseOptionPanel();
   for (const int16_t id : {2, 22, 23, 24, 25}) DrawButton(id, 0);

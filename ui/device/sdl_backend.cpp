@@ -50,12 +50,7 @@ class SdlBackend final : public Backend {
   void Release() {
     if (liveWindow == this) liveWindow = nullptr;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
-    window_ = nullptr;
+    DestroyWindow();
   }
 
   bool OpenGraphics(std::string& reason) override {
@@ -175,13 +170,18 @@ class SdlBackend final : public Backend {
   bool Fail() {
     error_ = SDL_GetError();
     if (error_.empty()) error_ = "the window could not be opened";
+    DestroyWindow();
+    return false;
+  }
+
+  // Frees whichever of the texture, the renderer and the window exist.
+  void DestroyWindow() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    return false;
   }
 
   // Without a window keys come from standard input; its end closes the program.

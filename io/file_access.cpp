@@ -285,6 +285,11 @@ int ReplaceResolved(const std::string& target, std::string_view bytes, const str
   const std::string base = path.filename().string();
   const std::string folderName = path.has_parent_path() ? path.parent_path().string() : ".";
   Descriptor folder(::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A folder the user may enter and write but not list still takes the save; it is then
+  // neither cleared of leftovers nor flushed.
+  if (!folder.Valid() && errno == EACCES) {
+    folder.Reset(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
   if (!folder.Valid()) return ErrorNumber(errno, DiskWriteError, target);
   RemoveLeftovers(folder.Get());
 
@@ -314,6 +319,9 @@ int ReplaceResolved(const std::string& target, std::string_view bytes, const str
       ::unlinkat(folder.Get(), temporary.c_str(), 0);
     }
   }
+  // A folder that lets the user add files but not replace another user's (a shared folder
+  // with the sticky bit) still lets the user write that file itself.
+  if ((error == EACCES || error == EPERM) && old != nullptr) return WriteInPlace(target, bytes);
   if (error != 0) return ErrorNumber(error, DiskWriteError, target);
   // The rename itself is made durable by flushing the folder; file systems that cannot
   // flush a folder say so with an error that is no failure of the save.

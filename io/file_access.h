@@ -46,7 +46,8 @@ enum class TemporaryKind {
 /// folder, never through a link, and removed on every failure; the file and its folder are
 /// flushed to disk before success is reported. A target that exists but is not writable for
 /// the user, or is no regular file, is refused and left as it was. When the folder cannot
-/// be written but the file can, the file is rewritten in place. Leftover temporary files of
+/// be written but the file can, or the folder lets nobody replace another user's file (the
+/// sticky bit), the file is rewritten in place. Leftover temporary files of
 /// ended processes in the folder are removed first. 0 on success, else an error number;
 /// on failure a file that stood under name is left as it was.
 int ReplaceFile(const std::string& name, std::string_view bytes,

@@ -269,7 +269,21 @@ TEST(FileSafety, PermissionsAreHonouredForAnUnprivilegedUser) {
     fs::create_directory(d + "/closed");
     harness::WriteFile(d + "/closed/open.mol", "old");
     harness::WriteFile(d + "/closed/shut.mol", "keep me too");
+    // A folder the user may write to but not list.
+    fs::create_directory(d + "/unlisted");
+    harness::WriteFile(d + "/unlisted/u.mol", "old");
     support::GiveToUnprivileged(d);
+    // A shared folder with the sticky bit, holding a writable file of another user: it may
+    // not be replaced, only written.
+    fs::create_directory(d + "/shared");
+    harness::WriteFile(d + "/shared/theirs.mol", "old");
+    if (support::RunningAsRoot()) {
+      ASSERT_EQ(::chown((d + "/shared").c_str(), 0, 0), 0);
+      ASSERT_EQ(::chown((d + "/shared/theirs.mol").c_str(), 0, 0), 0);
+    }
+    ASSERT_EQ(::chmod((d + "/shared").c_str(), 01777), 0);
+    ASSERT_EQ(::chmod((d + "/shared/theirs.mol").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((d + "/unlisted").c_str(), 0333), 0);
     ASSERT_EQ(::chmod((d + "/readonly.mol").c_str(), 0444), 0);
     ASSERT_EQ(::chmod((d + "/private.mol").c_str(), 0600), 0);
     ASSERT_EQ(::chmod((d + "/closed/open.mol").c_str(), 0640), 0);
@@ -292,6 +306,10 @@ TEST(FileSafety, PermissionsAreHonouredForAnUnprivilegedUser) {
       c.Check(fileaccess::ReplaceFile(d + "/closed/none.mol", "new", kind) ==
                   fileaccess::AccessDenied,
               "no new file in a closed folder");
+      c.Check(fileaccess::ReplaceFile(d + "/unlisted/u.mol", "new", kind) == 0,
+              "a file in a folder that cannot be listed is saved");
+      c.Check(fileaccess::ReplaceFile(d + "/shared/theirs.mol", "new", kind) == 0,
+              "another user's writable file in a sticky folder is saved in place");
     });
     EXPECT_EQ(complaints, "");
     EXPECT_EQ(harness::ReadFile(d + "/readonly.mol"), "keep me");
@@ -304,9 +322,21 @@ TEST(FileSafety, PermissionsAreHonouredForAnUnprivilegedUser) {
     EXPECT_EQ(openAfter.st_ino, openBefore.st_ino) << "written in place";
     EXPECT_EQ(openAfter.st_mode & 07777, 0640u);
     EXPECT_EQ(harness::ReadFile(d + "/closed/shut.mol"), "keep me too");
-    EXPECT_EQ(Listing(d), (std::set<std::string>{"readonly.mol", "private.mol", "closed"}));
-    EXPECT_EQ(Listing(d + "/closed"), (std::set<std::string>{"open.mol", "shut.mol"}));
+    EXPECT_EQ(harness::ReadFile(d + "/unlisted/u.mol"), "new");
+    EXPECT_EQ(harness::ReadFile(d + "/shared/theirs.mol"), "new");
+    struct stat theirs;
+    ASSERT_EQ(::stat((d + "/shared/theirs.mol").c_str(), &theirs), 0);
+    if (support::RunningAsRoot()) {
+      EXPECT_EQ(theirs.st_uid, 0u) << "still the other user's file";
+    }
+    EXPECT_EQ(theirs.st_mode & 07777, 0666u);
     ::chmod((d + "/closed").c_str(), 0755);
+    ::chmod((d + "/unlisted").c_str(), 0755);
+    EXPECT_EQ(Listing(d),
+              (std::set<std::string>{"readonly.mol", "private.mol", "closed", "unlisted", "shared"}));
+    EXPECT_EQ(Listing(d + "/closed"), (std::set<std::string>{"open.mol", "shut.mol"}));
+    EXPECT_EQ(Listing(d + "/unlisted"), (std::set<std::string>{"u.mol"}));
+    EXPECT_EQ(Listing(d + "/shared"), (std::set<std::string>{"theirs.mol"}));
   }
 }
 

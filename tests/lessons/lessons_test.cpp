@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -173,25 +174,39 @@ TEST(Lessons, RelaxationEndsAtTheMaxwellBoltzmannDistributionOfTheMeasuredEnergy
   EXPECT_EQ(columns("relax-start"), 1);
   EXPECT_GE(columns("relax-end"), 8);
 
-  const double start = ChiSquare(SpeedClasses(run, "start"));
-  const double early = ChiSquare(SpeedClasses(run, "early"));
-  const double relaxed = ChiSquare(SpeedClasses(run, "relaxed"));
-  EXPECT_GT(start, 100 * kChiSquareBound);
-  EXPECT_GT(early, 10 * kChiSquareBound);
-  EXPECT_LT(relaxed, kChiSquareBound);
-  EXPECT_LT(relaxed, early);
-  EXPECT_LT(early, start);
+  // After the short animation more than half are still in the class of speed 1; after the
+  // run the most are near 0.5 and none above 1.8.
+  const Classes early = SpeedClasses(run, "early"), relaxed = SpeedClasses(run, "relaxed");
+  EXPECT_GT(early.counted[4], 150);
+  EXPECT_EQ(std::max_element(relaxed.counted.begin(), relaxed.counted.end()) - relaxed.counted.begin(), 2);
+  EXPECT_EQ(relaxed.counted[9], 0);
+
+  // The distances the manual quotes: about 1600, about 430, below 1 (bound 12.6).
+  const double chiStart = ChiSquare(SpeedClasses(run, "start"));
+  const double chiEarly = ChiSquare(early);
+  const double chiRelaxed = ChiSquare(relaxed);
+  EXPECT_GT(chiStart, 1400);
+  EXPECT_LT(chiStart, 1800);
+  EXPECT_GT(chiEarly, 350);
+  EXPECT_LT(chiEarly, 500);
+  EXPECT_LT(chiRelaxed, 1);
+  EXPECT_LT(chiRelaxed, kChiSquareBound);
 
   // The energy the curve needs is the measured one, about a quarter; 1/2 misses.
   const double energy = SummaryValue(run, "relaxed", "Mean kinetic energy per molecule: ");
   EXPECT_GT(energy, 0.2);
   EXPECT_LT(energy, 0.32);
   EXPECT_NEAR(SummaryValue(run, "start", "Mean kinetic energy per molecule: "), 0.5, 0.001);
-  EXPECT_GT(ChiSquare(SpeedClasses(run, "relaxed", 0.5)), 4 * kChiSquareBound);
+  // The same histogram against the curve of 1/2: about 84.
+  const double chiHalf = ChiSquare(SpeedClasses(run, "relaxed", 0.5));
+  EXPECT_GT(chiHalf, 70);
+  EXPECT_LT(chiHalf, 100);
   // The report's last Wk over 300 molecules gives the same mean energy.
   const auto runs = Runs(run.out);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_NEAR(At(runs[0], 20000).wk / 300, energy, 0.0001);
+  EXPECT_GT(At(runs[0], 20000).collisions, 2500);  // about 20 per molecule
+  EXPECT_LT(At(runs[0], 20000).collisions, 3500);
   // The status lines of five-digit steps are longer than the 80 columns of the text screen.
   EXPECT_NE(run.out.find(" Step Nr. 20000/20000  Coll.Nr. "), std::string::npos);
   std::istringstream lines(run.out);
@@ -224,8 +239,8 @@ TEST(Lessons, PressureFigureRisesWithDensityAndFallsWithTheSteps) {
       EXPECT_LE(late[k], early[k]);
     }
   }
-  // Faster than in proportion: twice the density, more than twice the figure (about 4x).
-  EXPECT_GT(early[7], 2.5 * early[3]);
+  // Faster than in proportion: twice the density, more than three times the figure.
+  EXPECT_GT(early[7], 3 * early[3]);
   // Roughly as the density squared: Pq / ro^2 keeps within a factor 2 of its mean from 0.2
   // to 0.8, while ro^2 grows 16-fold.
   double mean = 0;
@@ -234,6 +249,33 @@ TEST(Lessons, PressureFigureRisesWithDensityAndFallsWithTheSteps) {
     const double ratio = early[k] / std::pow(0.1 * (k + 1), 2);
     EXPECT_GT(ratio, mean / 2) << "density " << 0.1 * (k + 1);
     EXPECT_LT(ratio, mean * 2) << "density " << 0.1 * (k + 1);
+  }
+
+  // The manual's table holds what the run reports, figure for figure.
+  const std::string manual = harness::ReadFile(std::string(HS_SOURCE_DIR) + "/docs/manual.md");
+  const auto row = [&](const std::string& head) {
+    std::vector<double> values;
+    const size_t at = manual.find("| " + head + " |");
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no table row " << head;
+      return values;
+    }
+    std::istringstream cells(manual.substr(at + head.size() + 4, manual.find('\n', at) - at - head.size() - 4));
+    for (std::string cell; std::getline(cells, cell, '|');) {
+      if (cell.find_first_not_of(' ') != std::string::npos) values.push_back(std::stod(cell));
+    }
+    return values;
+  };
+  std::vector<double> collisions;
+  for (const auto& r : runs) collisions.push_back(At(r, 100).collisions);
+  const struct {
+    const char* head;
+    std::vector<double> measured;
+  } table[] = {{"Pq at step 100", early}, {"Pq at step 1000", late}, {"Coll.Nr. at step 100", collisions}};
+  for (const auto& t : table) {
+    const std::vector<double> quoted = row(t.head);
+    ASSERT_EQ(quoted.size(), 8u) << t.head;
+    for (size_t k = 0; k < 8; ++k) EXPECT_NEAR(quoted[k], t.measured[k], 0.001) << t.head << ", density " << 0.1 * (k + 1);
   }
 }
 
@@ -289,8 +331,11 @@ TEST(Lessons, LongStepsLoseEnergyAndTheLargestLetsMoleculesEscapeASmallRoom) {
   EXPECT_GT(shortLoss, 0);
   EXPECT_LT(shortLoss, 0.03);
   EXPECT_GT(longLoss, 0.5);
-  EXPECT_GT(perCollision(runs[1]), 3 * perCollision(runs[0]));
-  EXPECT_GT(At(runs[1], 2000).collisions, 5 * At(runs[0], 2000).collisions);
+  // Nine times the collisions, each eight to nine times as costly.
+  EXPECT_GT(perCollision(runs[1]), 7.5 * perCollision(runs[0]));
+  EXPECT_LT(perCollision(runs[1]), 9.5 * perCollision(runs[0]));
+  EXPECT_GT(At(runs[1], 2000).collisions, 8 * At(runs[0], 2000).collisions);
+  EXPECT_LT(At(runs[1], 2000).collisions, 10 * At(runs[0], 2000).collisions);
 
   // The panel: the first "+" after the Change goes from 2.01 on, so 2.01 stayed in force.
   EXPECT_TRUE(Shows(harness::ExpectShot(run, "limits-step-time"), 575, 229, "4.01", 11));
@@ -311,7 +356,11 @@ TEST(Lessons, LongStepsLoseEnergyAndTheLargestLetsMoleculesEscapeASmallRoom) {
     }
     return n;
   };
-  EXPECT_GE(outside("escaped"), 18);
+  EXPECT_EQ(outside("escaped"), 20);
+  // Stop ended the animation early, and "s" in the menu then saved it.
+  const double stepsMade = SummaryValue(run, "escaped", "Steps: ");
+  EXPECT_GT(stepsMade, 20);
+  EXPECT_LT(stepsMade, 1000);
   // Back at 0.01 the wrap brings them home, one room width per step, and they collide again.
   EXPECT_EQ(outside("back"), 0);
   const harness::Image back = harness::ExpectShot(run, "limits-back");

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "io/text_file.h"
 #include "tests/io/io_fixture.h"
@@ -233,6 +236,11 @@ TEST(DataFile, FailedSavesKeepTheOldFile) {
   ASSERT_EQ(WriteDataFile(name), DataFileError::None);
   DataFileContents c;
   EXPECT_TRUE(ReadDataFileContents(name, c).Ok());
+  // No temporary file of any of these saves is left beside them.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder.mol", "keep.mol"}));
   EXPECT_EQ(c.NumMolecules, 4);
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "core/sim_state.h"
 #include "io/config_file.h"
@@ -28,6 +29,8 @@ TEST(WriteConfig, WritesTheFourValuesAndKeepsTheOldFileOnFailure) {
   EXPECT_EQ(harness::ReadFile("tirvak.cfg"),
             "200\r\n 5.00000000000000E-0001\r\n-1.50000000000000E+0000\r\n1000\r\n");
   EXPECT_FALSE(fs::exists("tirvak.cfg.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "only tirvak.cfg, no temporary file";
 
   // The temporary file cannot be written (files limited to 10 bytes, as on a full disk):
   // the configuration stays as it was.
@@ -39,6 +42,8 @@ TEST(WriteConfig, WritesTheFourValuesAndKeepsTheOldFileOnFailure) {
                                 }),
             "");
   EXPECT_EQ(harness::ReadFile("tirvak.cfg").substr(0, 5), "200\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "the failed save's temporary file is gone";
 }
 
 TEST(ConstantsRules, EdgeCasesInOrder) {

@@ -115,6 +115,13 @@ std::string Fixed(double value, int decimals) {
 
 // ---- Two ways of drawing the same layout --------------------------------------------------
 
+enum class Align { Left, Centre, Right };
+
+// Left edge of a text of `width` pixels placed at x with the alignment.
+int LeftEdge(int x, int width, Align align) {
+  return align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
+}
+
 // Coordinates are chart pixels, corners inclusive; colours are palette numbers.
 class Canvas {
  public:
@@ -122,8 +129,9 @@ class Canvas {
   virtual void Fill(int left, int top, int right, int bottom, int colour) = 0;
   virtual void Line(int x1, int y1, int x2, int y2, int colour, int width) = 0;
   virtual void Disc(int x, int y, int radius, int colour) = 0;
-  /// Text in cells of kCell pixels with its top left at (x, y).
-  virtual void Text(int x, int y, const std::string& text, int colour) = 0;
+  /// Text in cells of kCell pixels with its top at y and, by `align`, its left edge, centre
+  /// or right edge at x.
+  virtual void Text(int x, int y, const std::string& text, int colour, Align align) = 0;
   /// Later drawing stays inside the rectangle until Unclip.
   virtual void Clip(int left, int top, int right, int bottom) = 0;
   virtual void Unclip() = 0;
@@ -158,11 +166,11 @@ class ScreenCanvas final : public Canvas {
     setfillstyle(SOLID_FILL, colour);
     fillellipse(x - dx_, y - dy_, radius, radius);
   }
-  void Text(int x, int y, const std::string& text, int colour) override {
+  void Text(int x, int y, const std::string& text, int colour, Align align) override {
     setcolor(colour);
     settextstyle(DEFAULT_FONT, HORIZ_DIR, kTextSize);
     setfillstyle(SOLID_FILL, colour);
-    int at = x - dx_;
+    int at = LeftEdge(x, TextWidth(text), align) - dx_;
     for (char32_t cp : CodePoints(text)) {
       if (const unsigned char* rows = ExtraGlyph(cp)) {
         for (int r = 0; r < 8; ++r) {
@@ -211,21 +219,23 @@ class SvgCanvas final : public Canvas {
     const double shift = 0.5 + (width % 2 == 0 ? 0.5 : 0.0);
     out_ += "<line x1=\"" + Num(x1 + shift) + "\" y1=\"" + Num(y1 + shift) + "\" x2=\"" +
             Num(x2 + shift) + "\" y2=\"" + Num(y2 + shift) + "\" stroke=\"" + Rgb(colour) +
-            "\" stroke-width=\"" + std::to_string(width) + "\" stroke-linecap=\"square\"" +
+            "\" stroke-width=\"" + std::to_string(width) + "\" stroke-linecap=\"" +
+            (width > 1 ? "round" : "square") + "\"" +
             ClipRef() + "/>\n";
   }
   void Disc(int x, int y, int radius, int colour) override {
     out_ += "<circle cx=\"" + Num(x + 0.5) + "\" cy=\"" + Num(y + 0.5) + "\" r=\"" +
             Num(radius + 0.5) + "\" fill=\"" + Rgb(colour) + "\"" + ClipRef() + "/>\n";
   }
-  void Text(int x, int y, const std::string& text, int colour) override {
-    const int width = TextWidth(text);
-    if (width == 0) return;
+  void Text(int x, int y, const std::string& text, int colour, Align align) override {
+    if (text.empty()) return;
+    // A proportional font is narrower than the framebuffer's cells, so the text is anchored
+    // where the layout aligns it.
+    const char* anchor = align == Align::Left ? "start" : align == Align::Centre ? "middle" : "end";
     out_ += "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y + kCell - 3) +
             "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"" +
-            std::to_string(kCell) + "\" textLength=\"" + std::to_string(width) +
-            "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"" + Rgb(colour) + "\">" +
-            SvgEscape(text) + "</text>\n";
+            std::to_string(kCell) + "\" text-anchor=\"" + anchor + "\" fill=\"" + Rgb(colour) +
+            "\">" + SvgEscape(text) + "</text>\n";
   }
   void Clip(int left, int top, int right, int bottom) override {
     ++clips_;
@@ -358,18 +368,18 @@ void DrawChart(const Chart& c, Canvas& canvas) {
     const int x = f.PixelX(v);
     canvas.Line(x, f.bottom, x, f.bottom + kTickLength, Black, 2);
     const std::string label = Fixed(v, f.x.decimals);
-    canvas.Text(x - TextWidth(label) / 2, f.bottom + kTickLength + 4, label, Black);
+    canvas.Text(x, f.bottom + kTickLength + 4, label, Black, Align::Centre);
   });
   ForEachTick(f.y, [&](double v) {
     const int y = f.PixelY(v);
     canvas.Line(f.left - kTickLength, y, f.left, y, Black, 2);
     const std::string label = Fixed(v, f.y.decimals);
-    canvas.Text(f.left - kTickLength - 4 - TextWidth(label), y - kCell / 2, label, Black);
+    canvas.Text(f.left - kTickLength - 4, y - kCell / 2, label, Black, Align::Right);
   });
-  canvas.Text((f.left + f.right) / 2 - TextWidth(c.x.label) / 2,
-              f.bottom + kTickLength + 4 + kCell + kGap, c.x.label, Black);
-  canvas.Text(kGap, f.top - kGap - kCell, c.y.label, Black);
-  canvas.Text(c.width / 2 - TextWidth(c.title) / 2, kGap, c.title, Black);
+  canvas.Text((f.left + f.right) / 2, f.bottom + kTickLength + 4 + kCell + kGap, c.x.label,
+              Black, Align::Centre);
+  canvas.Text(kGap, f.top - 2 * kGap - kCell, c.y.label, Black, Align::Left);
+  canvas.Text(c.width / 2, kGap, c.title, Black, Align::Centre);
 
   // Legend: a sample of each series beside its label, then the notes.
   if (f.legendRight > f.legendLeft) {
@@ -392,11 +402,11 @@ void DrawChart(const Chart& c, Canvas& canvas) {
           canvas.Disc(sx + kSampleWidth / 2, mid, kMarkerRadius, s->colour);
           break;
       }
-      canvas.Text(sx + kSampleWidth + kGap, y, s->label, Black);
+      canvas.Text(sx + kSampleWidth + kGap, y, s->label, Black, Align::Left);
       y += kRowHeight;
     }
     for (const std::string& note : c.notes) {
-      canvas.Text(sx, y, note, Black);
+      canvas.Text(sx, y, note, Black, Align::Left);
       y += kRowHeight;
     }
   }

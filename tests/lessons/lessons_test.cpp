@@ -205,6 +205,10 @@ TEST(Lessons, RelaxationEndsAtTheMaxwellBoltzmannDistributionOfTheMeasuredEnergy
   const auto runs = Runs(run.out);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_NEAR(At(runs[0], 20000).wk / 300, energy, 0.0001);
+  // The pressure figure decays with the steps as section 1 quotes it: 0.14, 0.04, 0.01.
+  EXPECT_NEAR(At(runs[0], 1000).pq, 0.14, 0.001);
+  EXPECT_NEAR(At(runs[0], 5000).pq, 0.04, 0.001);
+  EXPECT_NEAR(At(runs[0], 20000).pq, 0.01, 0.001);
   EXPECT_GT(At(runs[0], 20000).collisions, 2500);  // about 20 per molecule
   EXPECT_LT(At(runs[0], 20000).collisions, 3500);
   // The status lines of five-digit steps are longer than the 80 columns of the text screen.

@@ -267,6 +267,14 @@ class SvgCanvas final : public Canvas {
   bool clipping_ = false;
 };
 
+void DrawMarker(Canvas& canvas, Marker marker, int x, int y, int colour) {
+  if (marker == Marker::Square) {
+    canvas.Fill(x - kMarkerRadius, y - kMarkerRadius, x + kMarkerRadius, y + kMarkerRadius, colour);
+  } else {
+    canvas.Disc(x, y, kMarkerRadius, colour);
+  }
+}
+
 // ---- Layout ------------------------------------------------------------------------------
 
 double BarWidth(const Series& s) {
@@ -354,7 +362,7 @@ void DrawChart(const Chart& c, Canvas& canvas) {
             canvas.Line(x - kCapHalf, lo, x + kCapHalf, lo, s.colour, 2);
             canvas.Line(x - kCapHalf, hi, x + kCapHalf, hi, s.colour, 2);
           }
-          canvas.Disc(x, f.PixelY(p.y), kMarkerRadius, s.colour);
+          DrawMarker(canvas, s.marker, x, f.PixelY(p.y), s.colour);
         }
         break;
     }
@@ -399,7 +407,7 @@ void DrawChart(const Chart& c, Canvas& canvas) {
           break;
         case Style::Points:
           canvas.Line(sx + kSampleWidth / 2, y, sx + kSampleWidth / 2, y + kCell - 1, s->colour, 2);
-          canvas.Disc(sx + kSampleWidth / 2, mid, kMarkerRadius, s->colour);
+          DrawMarker(canvas, s->marker, sx + kSampleWidth / 2, mid, s->colour);
           break;
       }
       canvas.Text(sx + kSampleWidth + kGap, y, s->label, Black, Align::Left);

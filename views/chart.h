@@ -18,6 +18,7 @@
 //   mb.points = {{0, 0}, {0.1, 4.5}, ...};  // a curve is a polyline through its points
 //   chart::Series z{"measured", chart::Style::Points, chart::Black};
 //   z.points = {{0.2, 1.4, 0.05}};          // x, y and the half length of the error bar
+//   z.marker = chart::Marker::Square;       // a disc unless told
 //   c.series = {bars, mb, z};
 //   chart::SavePng(c, "speeds.png");        // the screen's pixels are left as they were
 //   chart::SaveSvg(c, "speeds.svg");
@@ -43,6 +44,12 @@ enum class Style {
   Bars,    ///< a bar from 0 (or the bottom of the axis) to y, centred on x, barWidth wide
 };
 
+/// The marker of a Points series.
+enum class Marker {
+  Disc,    ///< a filled disc
+  Square,  ///< a filled square, to tell reference values from measured ones
+};
+
 /// One data point [units of the axes].
 struct Point {
   double x = 0;
@@ -58,6 +65,7 @@ struct Series {
   std::vector<Point> points = {};
   double barWidth = 0;  ///< Bars: width [x units]; 0: the spacing of the first two points
   int lineWidth = 3;    ///< Line: thickness [pixels]
+  Marker marker = Marker::Disc;  ///< Points: the marker
 };
 
 /// An axis: its label and range.

@@ -100,6 +100,15 @@ TEST_F(ChartTest, EachStyleLandsWhereTheLayoutPutsItsValues) {
     EXPECT_EQ(Pixel(x - 4, f.PixelY(4)), chart::Red);
     EXPECT_NE(Pixel(x, f.PixelY(8) - 3), chart::Red);
     EXPECT_NE(Pixel(x, f.PixelY(4) + 3), chart::Red);
+    // The disc leaves its bounding square's corners free; the square marker fills them.
+    const int y = f.PixelY(6);
+    EXPECT_NE(Pixel(x + 4, y - 4), chart::Red);
+    points.marker = chart::Marker::Square;
+    chart::Draw(Fixed(points));
+    for (const auto& [dx, dy] : {std::pair{4, 4}, std::pair{-4, 4}, std::pair{4, -4}, std::pair{-4, -4}}) {
+      EXPECT_EQ(Pixel(x + dx, y + dy), chart::Red) << dx << "," << dy;
+    }
+    EXPECT_NE(Pixel(x + 6, y + 6), chart::Red);
   }
   {
     chart::Draw(Fixed(curve));

@@ -6,9 +6,26 @@
 #include "core/sim_state.h"
 
 namespace {
-// Partner of each molecule in its earliest predicted collision of the current step.
-// Meaningful only for molecules whose CollTime was lowered in this step.
+// The reference's working data of one step: the earliest predicted time of each molecule
+// in this step [time], and the partner of that time. A partner is meaningful only for
+// molecules whose time was lowered in this step.
+Array1<double, MaxMolecules> CollTime;
 Array1<int16_t, MaxMolecules> Partner;
+
+// MinCollTime := the earliest CollTime (never above StepTimeMax as a 32-bit float);
+// returns the lowest molecule index that has it, or 0.
+int EarliestMolecule() {
+  SimStateRecord& s = SimState;
+  s.MinCollTime = static_cast<float>(s.StepTimeMax);
+  int first = 0;
+  for (int k = 1; k <= s.NumMolecules; ++k) {
+    if (CollTime[k] < s.MinCollTime) {  // strict: the lowest index wins a tie
+      s.MinCollTime = static_cast<float>(CollTime[k]);
+      first = k;
+    }
+  }
+  return first;
+}
 }  // namespace
 
 void CollisionStep() {
@@ -16,27 +33,28 @@ void CollisionStep() {
   const int n = s.NumMolecules;
   const double dd = s.Diameter * s.Diameter;
 
-  for (int i = 1; i <= n; ++i) s.CollTime[i] = s.StepTimeMax;
+  for (int i = 1; i <= n; ++i) CollTime[i] = s.StepTimeMax;
 
-  EveryPairInLoopOrder(s, dd, Partner);
+  for (int i = 1; i <= n - 1; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      float t;
+      if (!PairTime(s, i, j, dd, t)) continue;
+      // Strict comparisons: among equal times the pair met first keeps the entry.
+      if (CollTime[i] > t) {
+        CollTime[i] = t;
+        Partner[i] = static_cast<int16_t>(j);
+      }
+      if (CollTime[j] > t) {
+        CollTime[j] = t;
+        Partner[j] = static_cast<int16_t>(i);
+      }
+    }
+  }
 
   const int first = EarliestMolecule();
   // A time below 0.001 can only come from a pair (StepTimeMax is never below 0.01), so
   // Partner[first] was set in this step whenever the collision is performed.
   if (s.MinCollTime < 0.001 && first != 0) CollidePair(first, Partner[first]);
-}
-
-int EarliestMolecule() {
-  SimStateRecord& s = SimState;
-  s.MinCollTime = static_cast<float>(s.StepTimeMax);
-  int first = 0;
-  for (int k = 1; k <= s.NumMolecules; ++k) {
-    if (s.CollTime[k] < s.MinCollTime) {  // strict: the lowest index wins a tie
-      s.MinCollTime = static_cast<float>(s.CollTime[k]);
-      first = k;
-    }
-  }
-  return first;
 }
 
 void CollidePair(int I, int J) {
@@ -56,4 +74,14 @@ void CollidePair(int I, int J) {
   s.Vx[J] = s.Vx[J] - fx;
   s.Vy[J] = s.Vy[J] - fy;
   s.MinCollTime = static_cast<float>(s.StepTimeMax);
+}
+
+void FinishCollisionSearch(const EarliestPair& earliest) {
+  SimStateRecord& s = SimState;
+  const float longest = static_cast<float>(s.StepTimeMax);
+  if (earliest.i != 0 && earliest.t < 0.001) {
+    CollidePair(earliest.i, earliest.j);
+  } else {
+    s.MinCollTime = earliest.t < longest ? earliest.t : longest;
+  }
 }

@@ -1,7 +1,8 @@
 // The selection of the fast collision search: which form serves the state at hand, and the
-// shared end of the step. See collision_fast_parts.h for why every form is exact.
+// settling of the earliest pair. See collision_fast_parts.h for why every form is exact.
 #include "core/collision_fast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,7 +14,7 @@ namespace {
 
 using Limits = std::numeric_limits<double>;
 
-// Rooms this small take the scalar all-pairs search: nothing to gain from a grid.
+// Rooms this small take the all-pairs search: nothing to gain from a grid.
 constexpr int kSmallRoom = 24;
 // The neighbour list reaches this many cuts; the room must be this many reaches across
 // for the list to pay.
@@ -23,145 +24,185 @@ constexpr double kListCellsAcross = 8.0;
 // automatic choice then leaves lists alone for a while.
 constexpr int kListMinServed = 3;
 constexpr int kListPauseSteps = 50;
+// A list is built when it costs less than all pairs over this many steps: it serves
+// about as many before it must be built again.
+constexpr double kListSteps = 6.0;
+// Costs for the automatic choice, in nanoseconds on the development machine (measured with
+// bench/step_ratio and perf): one pair of the all-pairs pass at each vector level, and for
+// a search on a grid one molecule binned, one cell, one candidate pair of neighbouring
+// cells and the rest of the work of a step.
+constexpr double kPairCost[] = {3.4, 1.45, 0.78, 0.48};  // scalar, SSE2, AVX2, AVX-512
+constexpr double kMoleculeCost = 10.0;
+constexpr double kCellCost = 5.0;
+constexpr double kCandidateCost = 6.0;
+constexpr double kGridBaseCost = 1000.0;
+// After the rings failed to settle a step, the automatic choice leaves them alone for this
+// many steps, doubling up to the longest pause while they keep failing.
+constexpr int kRingPauseLongest = 64;
 
 // The search's working data between and within steps.
 SearchCache Cache;
 
-// The best vectorised search here, or the scalar one.
-CollisionSearch BestAllPairs() {
-  static const CollisionSearch best = HasAvx512() ? CollisionSearch::AllPairsAvx512
-                                      : HasAvx2() ? CollisionSearch::AllPairsAvx2
-                                                  : CollisionSearch::AllPairsScalar;
-  return best;
-}
-
-// Cost of one candidate pair of the grid against one pair of the best all-pairs search
-// (measured with bench/step_ratio).
-double GridPairCost() {
-  switch (BestAllPairs()) {
-    case CollisionSearch::AllPairsAvx512: return 6.0;
-    case CollisionSearch::AllPairsAvx2: return 3.0;
-    default: return 1.0;
-  }
-}
-
-// A pair can only have a time below StepTimeMax if its centres are closer than Diameter
-// plus the largest relative speed times StepTimeMax; cut adds kCutMargin to that.
-Bounds ScanBounds(const SimStateRecord& s) {
+// A pair can only have a time below T if its centres are closer than Diameter plus the
+// largest relative speed times T (Reach); the scan finds that speed and the box.
+Bounds ScanBounds(const SimStateRecord& s, const VectorKernels& kernels) {
   Bounds bounds;
   const int n = s.NumMolecules;
-  double minX = Limits::infinity(), maxX = -Limits::infinity();
-  double minY = Limits::infinity(), maxY = -Limits::infinity();
-  double vmx = 0, vmy = 0;
-  bool sane = true;
-  for (int k = 1; k <= n; ++k) {
-    const double x = s.X[k], y = s.Y[k];
-    const double ax = std::fabs(s.Vx[k]), ay = std::fabs(s.Vy[k]);
-    // Written so that NaN fails every test.
-    sane = sane && std::fabs(x) <= kHuge && std::fabs(y) <= kHuge && ax <= kHuge && ay <= kHuge &&
-           (ax == 0 || ax >= kTiny) && (ay == 0 || ay >= kTiny);
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-    vmx = std::max(vmx, ax);
-    vmy = std::max(vmy, ay);
-  }
+  MoleculeBounds& box = bounds.box;
+  box = {Limits::infinity(), -Limits::infinity(), Limits::infinity(), -Limits::infinity(),
+         0, 0, true};
+  const int done = kernels.bounds(s, box);
+  for (int k = done + 1; k <= n; ++k) FoldBounds(s, k, box);
   const double d = std::fabs(s.Diameter);
   const double stepTime = std::max(s.StepTimeMax, 0.0);
-  if (!sane || n < 1 || !(d >= kTiny && d <= kHuge) || !(stepTime <= kHuge)) return bounds;
-  bounds.minX = minX;
-  bounds.maxX = maxX;
-  bounds.minY = minY;
-  bounds.maxY = maxY;
-  bounds.largest = std::max(std::max(-minX, maxX), std::max(-minY, maxY));
-  const double relativeSpeed = 2.0 * std::sqrt(vmx * vmx + vmy * vmy);
-  bounds.cut = (d + relativeSpeed * stepTime) * (1.0 + kCutMargin);
+  if (!box.sane || n < 1 || !(d >= kSaneTiny && d <= kSaneHuge) || !(stepTime <= kSaneHuge))
+    return bounds;
+  bounds.largest = std::max(std::max(-box.minX, box.maxX), std::max(-box.minY, box.maxY));
+  bounds.diameter = d;
+  bounds.speed = 2.0 * std::sqrt(box.maxAbsVx * box.maxAbsVx + box.maxAbsVy * box.maxAbsVy);
+  bounds.cut = Reach(bounds, stepTime);
   bounds.sane = true;
   return bounds;
 }
 
-// The grid or the neighbour list, if one of them serves this step (or is forced); the form
-// used, or Auto when neither did and an all-pairs pass must follow.
-CollisionSearch SearchNear(SimStateRecord& s, CollisionSearch search, double dd) {
-  const int n = s.NumMolecules;
-  const Bounds bounds = ScanBounds(s);
-  const double cut2 = bounds.cut * bounds.cut;
-  const double reach = bounds.cut * kReachPerCut;
-  const double width = std::max(bounds.maxX - bounds.minX, bounds.maxY - bounds.minY);
-  const bool listFits = bounds.sane && reach * kListCellsAcross <= width;
-  const double allPairs = 0.5 * n * (n - 1.0);
-  if (Cache.listPause > 0 && search == CollisionSearch::Auto) {
-    --Cache.listPause;
-  } else if (listFits && search != CollisionSearch::Grid) {
-    const int loose = LooseMolecules(Cache, s, bounds);
-    if (loose >= 0) {
-      SearchList(Cache, s, loose, cut2, dd);
-      ++Cache.listServed;
-      return CollisionSearch::NeighbourList;
-    }
-    if (Cache.list.molecules != 0 && Cache.listServed < kListMinServed &&
-        search == CollisionSearch::Auto) {
-      // The molecules outrun the list (long flights, wraps far outside the room).
-      Cache.list.molecules = 0;
-      Cache.listPause = kListPauseSteps;
-    } else {
-      const GridPlan plan = LayGrid(Cache, s, bounds, reach);
-      if (plan.usable && (search == CollisionSearch::NeighbourList ||
-                          plan.candidates * GridPairCost() < allPairs)) {
-        BuildList(Cache, s, plan, reach, cut2, dd);
-        Cache.listServed = 0;
-        return CollisionSearch::NeighbourList;
+double AllPairsCost(int n, const VectorKernels& kernels) {
+  return 0.5 * n * (n - 1.0) * kPairCost[static_cast<int>(kernels.level)] + n * kMoleculeCost;
+}
+
+double GridCost(int n, const GridPlan& plan) {
+  return n * kMoleculeCost + plan.nx * plan.ny * kCellCost + plan.candidates * kCandidateCost +
+         kGridBaseCost;
+}
+
+// A plan the form may use: usable, and for the automatic choice cheaper than all pairs.
+bool Pays(const GridPlan& plan, CollisionSearch search, int n, const VectorKernels& kernels) {
+  return plan.usable &&
+         (search != CollisionSearch::Auto || GridCost(n, plan) < AllPairsCost(n, kernels));
+}
+
+// Every pair, with the widest vector set of `kernels`. The partner is found only when the
+// collision is due, from the row the pass kept: the lowest partner with that time.
+CollisionSearch AllPairs(const SimStateRecord& s, const VectorKernels& kernels, double dd,
+                         bool prune, EarliestPair& earliest) {
+  const EarliestRow row = kernels.earliestAllPairs(s, dd, prune);
+  earliest = EarliestPair{};
+  if (row.i != 0) {
+    earliest.t = row.t;
+    earliest.i = row.i;
+    if (row.t < kDueNow) {
+      for (int j = row.i + 1; j <= s.NumMolecules && earliest.j == 0; ++j) {
+        float t;
+        if (PairTime(s, row.i, j, dd, t) && t == row.t) earliest.j = j;
       }
     }
   }
-  const GridPlan plan = bounds.sane ? LayGrid(Cache, s, bounds, bounds.cut) : GridPlan{};
-  if (plan.usable &&
-      (search == CollisionSearch::Grid || plan.candidates * GridPairCost() < allPairs)) {
-    SearchGrid(Cache, s, plan, cut2, dd);
-    return CollisionSearch::Grid;
+  switch (kernels.level) {
+    case VectorLevel::Avx512: return CollisionSearch::AllPairsAvx512;
+    case VectorLevel::Avx2: return CollisionSearch::AllPairsAvx2;
+    case VectorLevel::Sse2: return CollisionSearch::AllPairsSse2;
+    case VectorLevel::Scalar: break;
   }
-  return CollisionSearch::Auto;
+  return CollisionSearch::AllPairsScalar;
 }
 
-// The end of CollisionStep, shared with it: the earliest molecule, and the collision if it
-// is due. J is the kept partner when the search kept partners, otherwise found now.
-void PerformDueCollision(SimStateRecord& s, double dd) {
-  const int I = EarliestMolecule();
-  if (s.MinCollTime < 0.001 && I != 0) {
-    float unused;
-    const int kept = Cache.partner[I];
-    const int J = kept != 0 ? kept : FirstPartnerAt(s, I, s.CollTime[I], dd, unused);
-    CollidePair(I, J);
-  }
-}
-
-void FastStep(CollisionSearch search) {
-  SimStateRecord& s = SimState;
+// The neighbour list, if it serves this step (or can be built and pays, or is forced);
+// false when the step needs another form.
+bool TryList(const SimStateRecord& s, CollisionSearch search, const Bounds& bounds,
+             const VectorKernels& kernels, double dd, EarliestPair& earliest) {
   const int n = s.NumMolecules;
-  const double dd = s.Diameter * s.Diameter;
-  for (int k = 1; k <= n; ++k) {
-    s.CollTime[k] = s.StepTimeMax;
-    Cache.partner[k] = 0;
+  const double reach = bounds.cut * kReachPerCut;
+  const MoleculeBounds& box = bounds.box;
+  const double width = std::max(box.maxX - box.minX, box.maxY - box.minY);
+  if (!(reach * kListCellsAcross <= width)) return false;
+  if (Cache.listPause > 0 && search == CollisionSearch::Auto) {
+    --Cache.listPause;
+    return false;
   }
-
-  if (search == CollisionSearch::AllPairsAvx2 && !HasAvx2())
-    search = CollisionSearch::AllPairsScalar;
-  if (search == CollisionSearch::AllPairsAvx512 && !HasAvx512())
-    search = CollisionSearch::AllPairsScalar;
-  if (search == CollisionSearch::Auto && n <= kSmallRoom) search = CollisionSearch::AllPairsScalar;
-
-  if (search == CollisionSearch::Auto || search == CollisionSearch::Grid ||
-      search == CollisionSearch::NeighbourList) {
-    search = SearchNear(s, search, dd);
-    if (search == CollisionSearch::Auto) search = BestAllPairs();
+  const int loose = LooseMolecules(Cache, s, bounds, kernels);
+  if (loose >= 0) {
+    SearchList(Cache, s, kernels, loose, bounds.cut, dd, earliest);
+    ++Cache.listServed;
+    return true;
   }
-  if (search == CollisionSearch::AllPairsScalar) AllPairsScalar(Cache, s, dd);
-  if (search == CollisionSearch::AllPairsAvx2 || search == CollisionSearch::AllPairsAvx512)
-    VectorisedAllPairs(s, search, dd);
-  Cache.last = search;
+  if (Cache.list.molecules != 0 && Cache.listServed < kListMinServed &&
+      search == CollisionSearch::Auto) {
+    // The molecules outrun the list (long flights, wraps far outside the room).
+    Cache.list.molecules = 0;
+    Cache.listPause = kListPauseSteps;
+    return false;
+  }
+  const GridPlan plan = PlanGrid(s, bounds, reach);
+  if (!plan.usable || (search == CollisionSearch::Auto &&
+                       GridCost(n, plan) >= kListSteps * AllPairsCost(n, kernels)))
+    return false;
+  BinGrid(Cache, s, plan);
+  BuildList(Cache, s, plan, kernels, reach, bounds.cut, dd, earliest);
+  Cache.listServed = 0;
+  return true;
+}
 
-  PerformDueCollision(s, dd);
+// The rings, if a grid can be laid for them (and pays, for the automatic choice) and they
+// settle the step; false otherwise, with earliest holding what they found. The grid's
+// molecules per cell follow how far out the rings had to go.
+bool TryRings(const SimStateRecord& s, CollisionSearch search, const Bounds& bounds,
+              const VectorKernels& kernels, double dd, EarliestPair& earliest) {
+  const int n = s.NumMolecules;
+  if (search == CollisionSearch::Auto && Cache.ringPause > 0) {
+    --Cache.ringPause;
+    return false;
+  }
+  double& density = Cache.ringDensity;
+  const GridPlan plan = PlanGrid(s, bounds, Reach(bounds, kDueNow), density);
+  if (!Pays(plan, search, n, kernels)) return false;
+  BinGrid(Cache, s, plan);
+  const bool settled = SearchRings(Cache, s, plan, kernels, bounds, dd, earliest);
+  // Reach of the earliest time found against the cell: well inside, a finer grid serves.
+  const double used =
+      earliest.t < Limits::infinity() ? Reach(bounds, std::max(earliest.t, 0.0f)) : 0;
+  if (!settled) {
+    density = std::min(kRingDensityHigh, density * 2.0);
+    Cache.ringFailPause = std::min(kRingPauseLongest, std::max(1, Cache.ringFailPause * 2));
+    Cache.ringPause = Cache.ringFailPause;
+  } else {
+    Cache.ringFailPause = 0;
+    if (used < plan.cell * 0.25) density = std::max(kRingDensityLow, density * 0.8);
+  }
+  return settled;
+}
+
+// The grid over the step's cut, if it can be laid (and pays, for the automatic choice).
+bool TryGrid(const SimStateRecord& s, CollisionSearch search, const Bounds& bounds,
+             const VectorKernels& kernels, double dd, EarliestPair& earliest) {
+  const int n = s.NumMolecules;
+  const GridPlan plan = PlanGrid(s, bounds, bounds.cut);
+  if (!Pays(plan, search, n, kernels)) return false;
+  BinGrid(Cache, s, plan);
+  SearchGrid(Cache, s, plan, kernels, bounds.cut, dd, earliest);
+  return true;
+}
+
+// The form of this step, its search into earliest.
+CollisionSearch Search(const SimStateRecord& s, CollisionSearch search, double dd,
+                       EarliestPair& earliest) {
+  const VectorKernels& kernels = KernelsAt(VectorLevelOf(search));
+  const bool allPairs = search == CollisionSearch::AllPairsScalar ||
+                        search == CollisionSearch::AllPairsSse2 ||
+                        search == CollisionSearch::AllPairsAvx2 ||
+                        search == CollisionSearch::AllPairsAvx512;
+  const Bounds bounds = ScanBounds(s, kernels);
+  if (allPairs || !bounds.sane ||
+      (search == CollisionSearch::Auto && s.NumMolecules <= kSmallRoom))
+    return AllPairs(s, kernels, dd, bounds.sane, earliest);
+
+  const bool auto_ = search == CollisionSearch::Auto;
+  if ((auto_ || search == CollisionSearch::NeighbourList) &&
+      TryList(s, search, bounds, kernels, dd, earliest))
+    return CollisionSearch::NeighbourList;
+  if ((auto_ || search == CollisionSearch::Rings) &&
+      TryRings(s, search, bounds, kernels, dd, earliest))
+    return CollisionSearch::Rings;
+  if (TryGrid(s, search, bounds, kernels, dd, earliest)) return CollisionSearch::Grid;
+  return AllPairs(s, kernels, dd, true, earliest);
 }
 
 }  // namespace
@@ -173,7 +214,10 @@ void CollisionStepWith(CollisionSearch search) {
     fast_search::Cache.last = CollisionSearch::Reference;
     return;
   }
-  fast_search::FastStep(search);
+  const SimStateRecord& s = SimState;
+  EarliestPair earliest;
+  fast_search::Cache.last = fast_search::Search(s, search, s.Diameter * s.Diameter, earliest);
+  FinishCollisionSearch(earliest);
 }
 
 void CollisionStepFast() { CollisionStepWith(CollisionSearch::Auto); }
@@ -186,17 +230,23 @@ const char* CollisionSearchName(CollisionSearch search) {
     case CollisionSearch::Auto: return "automatic";
     case CollisionSearch::NeighbourList: return "neighbour list";
     case CollisionSearch::Grid: return "grid";
+    case CollisionSearch::Rings: return "rings";
     case CollisionSearch::AllPairsScalar: return "all pairs, scalar";
+    case CollisionSearch::AllPairsSse2: return "all pairs, SSE2";
     case CollisionSearch::AllPairsAvx2: return "all pairs, AVX2";
     case CollisionSearch::AllPairsAvx512: return "all pairs, AVX-512";
   }
   return "?";
 }
 
-const char* FastVectorLevel() {
-  switch (fast_search::BestAllPairs()) {
-    case CollisionSearch::AllPairsAvx512: return "avx512";
-    case CollisionSearch::AllPairsAvx2: return "avx2";
-    default: return "scalar";
+VectorLevel VectorLevelOf(CollisionSearch search) {
+  switch (search) {
+    case CollisionSearch::Reference:
+    case CollisionSearch::AllPairsScalar: return VectorLevel::Scalar;
+    case CollisionSearch::AllPairsSse2: return std::min(VectorLevel::Sse2, BestVectorLevel());
+    case CollisionSearch::AllPairsAvx2: return std::min(VectorLevel::Avx2, BestVectorLevel());
+    default: return BestVectorLevel();
   }
 }
+
+const char* FastVectorLevel() { return VectorLevelName(BestVectorLevel()); }

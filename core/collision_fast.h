@@ -1,7 +1,9 @@
-// The forms of the step's collision search. Every form leaves exactly what CollisionStep
-// leaves (the same CollTime entries, the same collision pair, velocities and MinCollTime,
-// bit for bit); the fast ones examine only the pairs that can meet within the step.
+// The forms of the step's collision search. Every form leaves what CollisionStep leaves
+// (the same collision pair, velocities, CollisionCount and MinCollTime, bit for bit); the
+// fast ones look for the earliest pair only and examine only the pairs that can matter.
 #pragma once
+
+#include "core/vector_kernels.h"
 
 /// Which form of the collision search a step uses.
 enum class CollisionSearch {
@@ -9,16 +11,20 @@ enum class CollisionSearch {
   Auto,            ///< the quickest of the fast forms for the state at hand
   NeighbourList,   ///< pairs near each other, kept over steps (the grid if it cannot apply)
   Grid,            ///< a cell grid over the actual coordinates (all pairs if it cannot apply)
+  Rings,           ///< pairs in widening rings, from those that can be due now outwards
+                   ///< (all pairs if no grid can be laid)
   AllPairsScalar,  ///< every pair, one at a time (portable)
-  AllPairsAvx2,    ///< every pair, four at a time (scalar if the processor lacks AVX2)
-  AllPairsAvx512,  ///< every pair, eight at a time (scalar if the processor lacks AVX-512F)
+  AllPairsSse2,    ///< every pair, two at a time (scalar where the processor lacks SSE2)
+  AllPairsAvx2,    ///< every pair, four at a time (narrower where the processor lacks AVX2)
+  AllPairsAvx512,  ///< every pair, eight at a time (narrower without AVX-512F)
 };
 
 /// Every form, Reference first: for tables of the benchmarks and the tests.
 inline constexpr CollisionSearch AllCollisionSearches[] = {
     CollisionSearch::Reference,      CollisionSearch::Auto,
     CollisionSearch::NeighbourList,  CollisionSearch::Grid,
-    CollisionSearch::AllPairsScalar, CollisionSearch::AllPairsAvx2,
+    CollisionSearch::Rings,          CollisionSearch::AllPairsScalar,
+    CollisionSearch::AllPairsSse2,   CollisionSearch::AllPairsAvx2,
     CollisionSearch::AllPairsAvx512,
 };
 
@@ -35,5 +41,10 @@ CollisionSearch LastCollisionSearch();
 /// Short name of a form, such as "grid" or "all pairs, AVX2".
 const char* CollisionSearchName(CollisionSearch search);
 
-/// Widest vector set the all-pairs search can use here: "avx512", "avx2" or "scalar".
+/// The vector set the rest of a step with this form uses: the one a forced all-pairs form
+/// names (as a processor with no wider set would run it), scalar for the reference, the
+/// widest the processor has otherwise.
+VectorLevel VectorLevelOf(CollisionSearch search);
+
+/// Widest vector set the all-pairs search can use here: "avx512", "avx2", "sse2" or "scalar".
 const char* FastVectorLevel();

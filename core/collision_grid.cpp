@@ -1,33 +1,108 @@
-// The grid and the neighbour list of the fast collision search: which pairs are near
-// enough to be examined at all.
+// The grid, the rings and the neighbour list of the fast collision search: which pairs are
+// near enough to be examined at all.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/collision_fast_parts.h"
 
 namespace fast_search {
 
-GridPlan LayGrid(SearchCache& cache, const SimStateRecord& s, const Bounds& bounds,
-                 double reach) {
+namespace {
+
+// Calls visit(a, from, to) for every sorted position a with the ranges [from, to) of
+// sorted positions that are its later neighbours, so that every pair of the same or
+// neighbouring cells is met once: the rest of its own cell with the cell to the right (one
+// range, as the cells of a row follow each other), and the three cells above. Stops early
+// when visit returns false.
+template <class Visit>
+bool ForEachNeighbourRange(const SearchCache& cache, const GridPlan& plan, Visit&& visit) {
+  const int nx = plan.nx, ny = plan.ny;
+  const int* const start = cache.cellStart;
+  for (int cy = 0; cy < ny; ++cy) {
+    for (int cx = 0; cx < nx; ++cx) {
+      const int c = cy * nx + cx;
+      const int begin = start[c], end = start[c + 1];
+      if (begin == end) continue;
+      const int rightEnd = cx + 1 < nx ? start[c + 2] : end;
+      int upFrom = 0, upTo = 0;
+      if (cy + 1 < ny) {
+        const int up = c + nx;
+        upFrom = start[cx > 0 ? up - 1 : up];
+        upTo = start[(cx + 1 < nx ? up + 1 : up) + 1];
+      }
+      for (int a = begin; a < end; ++a) {
+        if (!visit(a, a + 1, rightEnd)) return false;
+        if (upFrom < upTo && !visit(a, upFrom, upTo)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The near test of sorted position a against the sorted positions [from, to): ranges of a
+// few positions (the usual case, with about one molecule in a cell) are tested here, longer
+// ones with the vector set.
+inline int NearSorted(SearchCache& cache, const VectorKernels& kernels, int a, int from,
+                      int to, double r2) {
+  const double x = cache.sortedX[a], y = cache.sortedY[a];
+  if (to - from >= 8)
+    return kernels.near(cache.sortedX, cache.sortedY, x, y, from, to, r2, cache.nearAt,
+                        cache.nearD2);
+  int count = 0;
+  for (int b = from; b < to; ++b)
+    NearOne(cache.sortedX, cache.sortedY, x, y, b, r2, cache.nearAt, cache.nearD2, count);
+  return count;
+}
+
+}  // namespace
+
+GridPlan PlanGrid(const SimStateRecord& s, const Bounds& bounds, double reach,
+                  double moleculesPerCell) {
   GridPlan plan;
   const int n = s.NumMolecules;
-  const double wx = bounds.maxX - bounds.minX, wy = bounds.maxY - bounds.minY;
-  double cell = std::max(reach, std::sqrt(wx * wy * kMoleculesPerCell / n));
+  // The grid covers the centres inside the room's wrap bounds (with a diameter to spare);
+  // the few that fly more than a period in one step drift outside, and are counted in the
+  // border cells. Clamping never moves two centres apart, so a pair closer than a cell
+  // still lies in the same or neighbouring cells.
+  const MoleculeBounds& box = bounds.box;
+  const double L = s.RoomSize, d = bounds.diameter;
+  plan.loX = box.minX, plan.hiX = box.maxX, plan.loY = box.minY, plan.hiY = box.maxY;
+  if (L > 0 && L <= kSaneHuge) {
+    const double lo = 0 - 1.5 * d, hi = L + 1.5 * d;
+    if (lo < plan.hiX && plan.loX < hi)
+      plan.loX = std::max(plan.loX, lo), plan.hiX = std::min(plan.hiX, hi);
+    if (lo < plan.hiY && plan.loY < hi)
+      plan.loY = std::max(plan.loY, lo), plan.hiY = std::min(plan.hiY, hi);
+  }
+  const double wx = plan.hiX - plan.loX, wy = plan.hiY - plan.loY;
+  double cell = std::max(reach, std::sqrt(wx * wy * moleculesPerCell / n));
   cell = std::max(cell, std::max(wx, wy) / (kMaxSide - 1));
   if (!(cell > 0) || !std::isfinite(cell)) return plan;
+  plan.cell = cell;
   plan.nx = std::min(kMaxSide, static_cast<int>(wx / cell) + 1);
   plan.ny = std::min(kMaxSide, static_cast<int>(wy / cell) + 1);
   // With three cells or fewer across both ways nearly every pair is a neighbour anyway.
   if (plan.nx <= 3 && plan.ny <= 3) return plan;
+  // Each molecule meets half its own cell, the one to the right and the three above.
+  plan.candidates = 4.5 * n * static_cast<double>(n) / (plan.nx * plan.ny);
+  plan.usable = true;
+  return plan;
+}
 
-  // Bin the molecules (counting sort by cell). Rounding in the cell number cannot put two
-  // centres closer than `reach` two cells apart: the cell is wider by far more than that.
+void BinGrid(SearchCache& cache, const SimStateRecord& s, const GridPlan& plan) {
+  // A counting sort by cell. Rounding in the cell number cannot put two centres closer than
+  // the cell two cells apart: the cell is wider by far more than that rounding.
+  const int n = s.NumMolecules;
   int* const start = cache.cellStart;
   const int cells = plan.nx * plan.ny;
-  const double inv = 1.0 / cell;
+  const double inv = 1.0 / plan.cell;
   std::fill(start, start + cells + 1, 0);
   for (int k = 1; k <= n; ++k) {
-    const int cx = std::min(plan.nx - 1, static_cast<int>((s.X[k] - bounds.minX) * inv));
-    const int cy = std::min(plan.ny - 1, static_cast<int>((s.Y[k] - bounds.minY) * inv));
+    const double x = std::min(std::max(s.X[k], plan.loX), plan.hiX);
+    const double y = std::min(std::max(s.Y[k], plan.loY), plan.hiY);
+    const int cx = std::min(plan.nx - 1, static_cast<int>((x - plan.loX) * inv));
+    const int cy = std::min(plan.ny - 1, static_cast<int>((y - plan.loY) * inv));
     const int c = cy * plan.nx + cx;
     cache.cellOf[k] = c;
     ++start[c + 1];
@@ -42,93 +117,110 @@ GridPlan LayGrid(SearchCache& cache, const SimStateRecord& s, const Bounds& boun
     cache.sortedX[at] = s.X[k];
     cache.sortedY[at] = s.Y[k];
   }
-
-  double candidates = 0;
-  for (int a = 0; a < n; ++a) {
-    const int c = cache.cellOf[cache.sorted[a]];
-    const int cx = c % plan.nx, cy = c / plan.nx;
-    double around = start[c + 1] - a - 1;
-    if (cx + 1 < plan.nx) around += start[c + 2] - start[c + 1];
-    if (cy + 1 < plan.ny) {
-      const int up = c + plan.nx;
-      around += start[(cx + 1 < plan.nx ? up + 1 : up) + 1] - start[cx > 0 ? up - 1 : up];
-    }
-    candidates += around;
-  }
-  plan.candidates = candidates;
-  plan.usable = true;
-  return plan;
 }
 
-namespace {
-
-// Calls visit(a, b) for every pair of sorted positions in the same or neighbouring cells,
-// once each: the rest of its own cell, the cell to the right and the three cells above.
-template <class Visit>
-void ForEachNeighbourPair(const SearchCache& cache, int n, const GridPlan& plan,
-                          Visit&& visit) {
-  const int nx = plan.nx, ny = plan.ny;
-  const int* const start = cache.cellStart;
-  for (int a = 0; a < n; ++a) {
-    const int c = cache.cellOf[cache.sorted[a]];
-    const int cx = c % nx, cy = c / nx;
-    const int end = start[c + 1];
-    for (int b = a + 1; b < end; ++b) visit(a, b);
-    if (cx + 1 < nx)
-      for (int b = start[c + 1], e = start[c + 2]; b < e; ++b) visit(a, b);
-    if (cy + 1 < ny) {
-      const int up = c + nx;
-      for (int b = start[cx > 0 ? up - 1 : up], e = start[(cx + 1 < nx ? up + 1 : up) + 1];
-           b < e; ++b)
-        visit(a, b);
-    }
-  }
-}
-
-// The squared distance of sorted positions a and b.
-inline double SortedDistance2(const SearchCache& cache, int a, int b) {
-  const double dx = cache.sortedX[a] - cache.sortedX[b];
-  const double dy = cache.sortedY[a] - cache.sortedY[b];
-  return dx * dx + dy * dy;
-}
-
-}  // namespace
-
-void SearchGrid(SearchCache& cache, SimStateRecord& s, const GridPlan& plan, double cut2,
-                double dd) {
-  ForEachNeighbourPair(cache, s.NumMolecules, plan, [&](int a, int b) {
-    if (SortedDistance2(cache, a, b) < cut2)
-      EvaluatePair(s, cache, cache.sorted[a], cache.sorted[b], dd);
+void SearchGrid(SearchCache& cache, const SimStateRecord& s, const GridPlan& plan,
+                const VectorKernels& kernels, double cut, double dd, EarliestPair& earliest) {
+  const double cut2 = cut * cut;
+  ForEachNeighbourRange(cache, plan, [&](int a, int from, int to) {
+    const int found = NearSorted(cache, kernels, a, from, to, cut2);
+    for (int e = 0; e < found; ++e)
+      EvaluatePair(s, earliest, cache.sorted[a], cache.sorted[cache.nearAt[e]], dd);
+    return true;
   });
 }
 
-void BuildList(SearchCache& cache, SimStateRecord& s, const GridPlan& plan, double reach,
-               double cut2, double dd) {
+// The rings: the pairs that can be due now first, then rings out to the times 4, 16, 64 ...
+// times later, each settling the step if it holds a time below its bound, out to the grid's
+// cell (beyond it the neighbouring cells hold no longer every pair) or the step's cut.
+bool SearchRings(SearchCache& cache, const SimStateRecord& s, const GridPlan& plan,
+                 const VectorKernels& kernels, const Bounds& bounds, double dd,
+                 EarliestPair& earliest) {
+  double radius2[kMaxRings];
+  std::fill(radius2, radius2 + kMaxRings, std::numeric_limits<double>::infinity());
+  double bound[kMaxRings];  // time below which ring k settles the step [time]
+  bool settlesAll[kMaxRings];
+  int rings = 0;
+  for (double T = kDueNow; rings < kMaxRings; T *= 4.0) {
+    double radius = Reach(bounds, T);
+    bool last = rings == kMaxRings - 1;
+    bool all = false;
+    if (T >= s.StepTimeMax || radius >= bounds.cut) {
+      T = s.StepTimeMax;
+      radius = bounds.cut;
+      all = true;
+    }
+    if (radius >= plan.cell) {
+      // The time whose reach is the cell, a little less for the rounding of this formula.
+      radius = plan.cell;
+      T = (plan.cell / (1.0 + kCutMargin) - bounds.diameter) / bounds.speed * (1.0 - 1e-9);
+      all = false;
+      last = true;
+    }
+    radius2[rings] = radius * radius;
+    bound[rings] = T;
+    settlesAll[rings] = all;
+    cache.ringPairs[rings] = 0;
+    ++rings;
+    if (all || last) break;
+  }
+
+  const double outer2 = radius2[rings - 1];
+  const bool fits = ForEachNeighbourRange(cache, plan, [&](int a, int from, int to) {
+    const int found = NearSorted(cache, kernels, a, from, to, outer2);
+    for (int e = 0; e < found; ++e) {
+      // The ring: how many inner radii the pair lies beyond (counted without branches).
+      const double r2 = cache.nearD2[e];
+      int k = 0;
+      for (int r = 0; r < kMaxRings - 1; ++r) k += r2 >= radius2[r];
+      int& count = cache.ringPairs[k];
+      if (count == kMaxRingPairs) return false;
+      cache.ringA[k][count] = static_cast<int16_t>(a);
+      cache.ringB[k][count] = static_cast<int16_t>(cache.nearAt[e]);
+      ++count;
+    }
+    return true;
+  });
+  if (!fits) return false;
+
+  for (int k = 0; k < rings; ++k) {
+    for (int e = 0; e < cache.ringPairs[k]; ++e)
+      EvaluatePair(s, earliest, cache.sorted[cache.ringA[k][e]],
+                   cache.sorted[cache.ringB[k][e]], dd);
+    if (settlesAll[k] || earliest.t < bound[k]) return true;
+  }
+  return false;
+}
+
+void BuildList(SearchCache& cache, const SimStateRecord& s, const GridPlan& plan,
+               const VectorKernels& kernels, double reach, double cut, double dd,
+               EarliestPair& earliest) {
   NeighbourList& list = cache.list;
-  const double reach2 = reach * reach;
+  const double reach2 = reach * reach, cut2 = cut * cut;
   list.molecules = s.NumMolecules;
   list.reach = reach;
   list.pairs = 0;
-  ForEachNeighbourPair(cache, s.NumMolecules, plan, [&](int a, int b) {
-    const double r2 = SortedDistance2(cache, a, b);
-    if (!(r2 < reach2)) return;
-    const int p = cache.sorted[a], q = cache.sorted[b];
-    if (list.pairs < kMaxPairs) {
-      list.first[list.pairs] = static_cast<int16_t>(std::min(p, q));
-      list.second[list.pairs] = static_cast<int16_t>(std::max(p, q));
-      ++list.pairs;
-    } else {
-      list.molecules = 0;  // too many pairs to keep; this step is still searched in full
+  ForEachNeighbourRange(cache, plan, [&](int a, int from, int to) {
+    const int found = NearSorted(cache, kernels, a, from, to, reach2);
+    for (int e = 0; e < found; ++e) {
+      const int p = cache.sorted[a], q = cache.sorted[cache.nearAt[e]];
+      if (list.pairs < kMaxPairs) {
+        list.first[list.pairs] = static_cast<int16_t>(std::min(p, q));
+        list.second[list.pairs] = static_cast<int16_t>(std::max(p, q));
+        ++list.pairs;
+      } else {
+        list.molecules = 0;  // too many pairs to keep; this step is still searched in full
+      }
+      if (cache.nearD2[e] < cut2) EvaluatePair(s, earliest, p, q, dd);
     }
-    if (r2 < cut2) EvaluatePair(s, cache, p, q, dd);
+    return true;
   });
-  for (int k = 1; k <= s.NumMolecules; ++k) {
-    list.x0[k] = s.X[k];
-    list.y0[k] = s.Y[k];
-  }
+  std::copy(s.X.Data(), s.X.Data() + s.NumMolecules, list.x0);
+  std::copy(s.Y.Data(), s.Y.Data() + s.NumMolecules, list.y0);
 }
 
-int LooseMolecules(SearchCache& cache, const SimStateRecord& s, const Bounds& bounds) {
+int LooseMolecules(SearchCache& cache, const SimStateRecord& s, const Bounds& bounds,
+                   const VectorKernels& kernels) {
   const NeighbourList& list = cache.list;
   if (list.molecules != s.NumMolecules) return -1;
   // Slack for the rounding of the centres and of the distances compared.
@@ -137,9 +229,12 @@ int LooseMolecules(SearchCache& cache, const SimStateRecord& s, const Bounds& bo
   if (!(allowed > 0)) return -1;
   const double allowed2 = allowed * allowed;
   int loose = 0;
-  for (int k = 1; k <= s.NumMolecules; ++k) {
-    const double dx = s.X[k] - list.x0[k];
-    const double dy = s.Y[k] - list.y0[k];
+  const int done =
+      kernels.loose(s, list.x0, list.y0, allowed2, cache.loose, loose, kMaxLoose);
+  if (done < 0) return -1;
+  for (int k = done + 1; k <= s.NumMolecules; ++k) {
+    const double dx = s.X[k] - list.x0[k - 1];
+    const double dy = s.Y[k] - list.y0[k - 1];
     if (!(dx * dx + dy * dy <= allowed2)) {
       if (loose == kMaxLoose) return -1;
       cache.loose[loose++] = k;
@@ -148,22 +243,25 @@ int LooseMolecules(SearchCache& cache, const SimStateRecord& s, const Bounds& bo
   return loose;
 }
 
-void SearchList(SearchCache& cache, SimStateRecord& s, int loose, double cut2, double dd) {
+void SearchList(SearchCache& cache, const SimStateRecord& s, const VectorKernels& kernels,
+                int loose, double cut, double dd, EarliestPair& earliest) {
   const NeighbourList& list = cache.list;
+  const double cut2 = cut * cut;
   for (int e = 0; e < list.pairs; ++e) {
     const int i = list.first[e], j = list.second[e];
     const double dx = s.X[i] - s.X[j];
     const double dy = s.Y[i] - s.Y[j];
-    if (dx * dx + dy * dy < cut2) EvaluatePair(s, cache, i, j, dd);
+    if (dx * dx + dy * dy < cut2) EvaluatePair(s, earliest, i, j, dd);
   }
+  const double* x = s.X.Data();
+  const double* y = s.Y.Data();
   for (int l = 0; l < loose; ++l) {
     const int k = cache.loose[l];
-    for (int p = 1; p <= s.NumMolecules; ++p) {
-      const double dx = s.X[k] - s.X[p];
-      const double dy = s.Y[k] - s.Y[p];
-      // A pair met twice (listed, or both loose) is offered the same time twice: harmless.
-      if (p != k && dx * dx + dy * dy < cut2) EvaluatePair(s, cache, k, p, dd);
-    }
+    const int found = kernels.near(x, y, s.X[k], s.Y[k], 0, s.NumMolecules, cut2,
+                                   cache.nearAt, cache.nearD2);
+    // A pair met twice (listed, or both loose) is offered the same time twice: harmless.
+    for (int e = 0; e < found; ++e)
+      if (cache.nearAt[e] + 1 != k) EvaluatePair(s, earliest, k, cache.nearAt[e] + 1, dd);
   }
 }
 

@@ -19,3 +19,9 @@ void WrapPosition(double x, double y, int i) {
   if (y > L + d / 2.0) s.Y[i] = y - (L + d);
   if (y < 0 - d / 2.0) s.Y[i] = y + (L + d);
 }
+
+void AdvanceAllMolecules(double t, VectorLevel level) {
+  SimStateRecord& s = SimState;
+  const int done = KernelsAt(level).advance(s, t);
+  for (int i = done + 1; i <= s.NumMolecules; ++i) AdvanceMolecule(i, t);
+}

@@ -50,9 +50,15 @@ double ComputePressure() {
 void SamplePressureCurve() {
   SimStateRecord& s = SimState;
   const double rho = s.RoomDensity;
+  // Up to three slots match; the pressure depends on nothing they change, so it is worked
+  // out once.
+  bool computed = false;
+  double pressure = 0;
   for (int slot = 1; slot <= DensitySlots; ++slot) {
     if (s.DensityGrid[slot] > rho - 0.01 && s.DensityGrid[slot] < rho + 0.01) {
-      s.PressureCurve[slot] = ComputePressure() * 10000.0;
+      if (!computed) pressure = ComputePressure() * 10000.0;
+      computed = true;
+      s.PressureCurve[slot] = pressure;
     }
   }
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cmath>
-#include <cstdint>
+#include <limits>
 
 #include "core/sim_state.h"
 
@@ -11,39 +11,60 @@
 /// their velocities, rounded to a 32-bit float as the step stores it, into t; dd is
 /// Diameter squared. False for a pair that is not approaching or passes without touching
 /// (t is then not written).
-inline bool PairTime(const SimStateRecord& s, int i, int j, double dd, float& t) {
+///
+/// With kBelow, also false (before the square root) for a pair whose time cannot be below
+/// `below`: the time (rsq - dd) / (-b + sqrt(disc)) is at least (rsq - dd) / (-2b) (for an
+/// overlapping pair too, where both are negative). Callers pass a `below` with a margin over
+/// the time they must beat and use it only for magnitudes whose rounding that margin
+/// covers. This form also works out every quantity before it tests any, so that the tests
+/// join into one branch that is rarely taken; the values are the same.
+template <bool kBelow = false>
+inline bool PairTime(const SimStateRecord& s, int i, int j, double dd, float& t,
+                     double below = 0) {
   const double dvx = s.Vx[i] - s.Vx[j];
   const double dvy = s.Vy[i] - s.Vy[j];
   const double dx = s.X[i] - s.X[j];
   const double dy = s.Y[i] - s.Y[j];
   const double b = dx * dvx + dy * dvy;
-  if (!(b < 0)) return false;  // not approaching
+  if constexpr (!kBelow) {
+    if (!(b < 0)) return false;  // not approaching
+  }
   const double vsq = dvx * dvx + dvy * dvy;
   const double rsq = dx * dx + dy * dy;
   const double disc = b * b - (rsq - dd) * vsq;
-  if (disc < 0) return false;  // they pass without touching
+  if constexpr (kBelow) {
+    const bool meets = (b < 0) & !(disc < 0) & !(rsq - dd > -2.0 * b * below);
+    if (!meets) return false;
+  } else {
+    if (disc < 0) return false;  // they pass without touching
+  }
   t = static_cast<float>((-b - std::sqrt(disc)) / vsq);
   return true;
 }
 
-/// Every pair (i, j), i < j, in the loop order of the collision step: CollTime of both
-/// molecules is lowered where the pair's time is smaller, and partner records with whom.
-/// Comparisons are strict, so among equal times the pair met first keeps the entry.
-inline void EveryPairInLoopOrder(SimStateRecord& s, double dd,
-                                 Array1<int16_t, MaxMolecules>& partner) {
-  const int n = s.NumMolecules;
-  for (int i = 1; i <= n - 1; ++i) {
-    for (int j = i + 1; j <= n; ++j) {
-      float t;
-      if (!PairTime(s, i, j, dd, t)) continue;
-      if (s.CollTime[i] > t) {
-        s.CollTime[i] = t;
-        partner[i] = static_cast<int16_t>(j);
-      }
-      if (s.CollTime[j] > t) {
-        s.CollTime[j] = t;
-        partner[j] = static_cast<int16_t>(i);
-      }
+/// The bound to pass PairTime<true> so that it skips only pairs whose time cannot be below
+/// t: a relative margin of 1e-6, far above the rounding of the time formula for the
+/// magnitudes the fast search trusts (see collision_fast_parts.h).
+inline double SkipAbove(float t) {
+  const double v = t;
+  return v + std::fabs(v) * 1e-6;
+}
+
+/// The earliest pair of a step as the collision step picks it: the lowest time; among equal
+/// times (+0 and -0 are equal) the pair whose lower molecule number is lowest, then the
+/// lowest higher number. That is the molecule the step's scan finds first and the partner
+/// its loop met first. A NaN time never wins, nor does +inf.
+struct EarliestPair {
+  float t = std::numeric_limits<float>::infinity();  ///< its time [time]
+  int i = 0;  ///< lower molecule number; 0 while no pair has been offered
+  int j = 0;  ///< higher molecule number (0 when only the row i is known)
+
+  /// Offers pair (lo, hi), lo < hi, with time time.
+  void Offer(float time, int lo, int hi) {
+    if (time < t || (time == t && (lo < i || (lo == i && hi < j)))) {
+      t = time;
+      i = lo;
+      j = hi;
     }
   }
-}
+};

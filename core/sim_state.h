@@ -36,7 +36,6 @@ struct Array1 {
 /// Reals are 64-bit floats; MinCollTime is a 32-bit float as the step rounds it.
 struct SimStateRecord {
   int16_t NumMolecules = 0;                  ///< number of molecules N, 1..1000
-  Array1<double, MaxMolecules> CollTime;     ///< earliest predicted time per molecule in this step
   Array1<double, MaxMolecules> X;            ///< x of each centre [length]
   Array1<double, MaxMolecules> Y;            ///< y of each centre [length]
   Array1<double, MaxMolecules> Vx;           ///< x velocity [length/time]

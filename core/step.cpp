@@ -24,6 +24,6 @@ int FinishStep() {
 
 int SimulationStep(CollisionSearch search) {
   BeginStep(search);
-  for (int i = 1; i <= SimState.NumMolecules; ++i) AdvanceMolecule(i, SimState.MinCollTime);
+  AdvanceAllMolecules(SimState.MinCollTime, VectorLevelOf(search));
   return FinishStep();
 }

@@ -15,5 +15,6 @@ void BeginStep(CollisionSearch search = CollisionSearch::Auto);
 /// sampled, or 0.
 int FinishStep();
 
-/// A whole step without pictures: BeginStep(search), every AdvanceMolecule, FinishStep.
+/// A whole step without pictures: BeginStep(search), every AdvanceMolecule (with the vector
+/// set of the search, the same bits), FinishStep.
 int SimulationStep(CollisionSearch search = CollisionSearch::Auto);

@@ -1,5 +1,6 @@
 // The fast collision search against the reference CollisionStep: from the same state, every
-// step must leave the complete record identical bit for bit, whichever search is used.
+// step must leave the complete record (the observable state: the step's working times live
+// in the search itself) identical bit for bit, whichever search is used.
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,6 @@ std::string ValueDifference(const char* name, const T& a, const T& b) {
 std::string FirstDifference(const SimStateRecord& a, const SimStateRecord& b) {
   const std::string found[] = {
       ValueDifference("NumMolecules", a.NumMolecules, b.NumMolecules),
-      ArrayDifference("CollTime", a.CollTime, b.CollTime),
       ArrayDifference("X", a.X, b.X),
       ArrayDifference("Y", a.Y, b.Y),
       ArrayDifference("Vx", a.Vx, b.Vx),
@@ -83,7 +83,7 @@ struct Scenario {
   std::string name;
   std::function<void()> setUp;  // leaves a state ready for stepping
   std::vector<Phase> phases;
-  bool expectGrid = true;       // the grid search must have carried some steps
+  bool expectNear = true;       // the searches over near pairs must have carried some steps
   bool expectCollisions = true; // some steps must have performed a collision
 };
 
@@ -151,8 +151,9 @@ void StarOfTies() {
 
 // Molecule 1 has two partners with time zero: molecule 3 touches it exactly (time +0) and
 // molecule 10 overlaps it by one rounding unit at an enormous speed, so that its time
-// rounds to -0 as a 32-bit float. The two tie in value; CollTime[1] must keep the bits of
-// the lower partner's time, as the reference's loop order does.
+// rounds to -0 as a 32-bit float. The two tie in value; the collision must be the one with
+// the lower partner, as the reference's loop order has it (molecule 10's impulse would be
+// enormous).
 void SignedZeroTie() {
   HandMadeRoom(12, 0.12, 0.5);
   const double c = 5.0;
@@ -233,7 +234,8 @@ class FastExactnessTest : public CoreTest, public ::testing::WithParamInterface<
 // The forced forms, taken in turn one per step.
 const CollisionSearch kForced[] = {
     CollisionSearch::NeighbourList,  CollisionSearch::Grid,
-    CollisionSearch::AllPairsScalar, CollisionSearch::AllPairsAvx2,
+    CollisionSearch::Rings,          CollisionSearch::AllPairsScalar,
+    CollisionSearch::AllPairsSse2,   CollisionSearch::AllPairsAvx2,
     CollisionSearch::AllPairsAvx512,
 };
 constexpr int kForcedCount = sizeof kForced / sizeof kForced[0];
@@ -247,7 +249,7 @@ TEST_P(FastExactnessTest, EveryStepLeavesTheReferenceState) {
 
   const auto start = std::make_unique<SimStateRecord>();
   const auto expected = std::make_unique<SimStateRecord>();
-  int gridSteps = 0;
+  int nearSteps = 0;
   int collisionSteps = 0;
   int step = 0;
   for (const Phase& phase : scenario.phases) {
@@ -263,7 +265,9 @@ TEST_P(FastExactnessTest, EveryStepLeavesTheReferenceState) {
       for (const CollisionSearch search : {CollisionSearch::Auto, kForced[step % kForcedCount]}) {
         SimState = *start;
         RunStep(search);
-        gridSteps += LastCollisionSearch() == CollisionSearch::Grid;
+        const CollisionSearch used = LastCollisionSearch();
+        nearSteps += used == CollisionSearch::NeighbourList || used == CollisionSearch::Grid ||
+                     used == CollisionSearch::Rings;
         const std::string difference = FirstDifference(SimState, *expected);
         ASSERT_EQ(difference, "") << "step " << step << ", search "
                                   << CollisionSearchName(search) << " (used "
@@ -275,36 +279,57 @@ TEST_P(FastExactnessTest, EveryStepLeavesTheReferenceState) {
   if (scenario.expectCollisions) {
     EXPECT_GT(collisionSteps, 0) << "the scenario never collided";
   }
-  if (scenario.expectGrid) {
-    EXPECT_GT(gridSteps, step / 8) << "the grid search was hardly used";
+  if (scenario.expectNear) {
+    EXPECT_GT(nearSteps, step / 8) << "the searches over near pairs were hardly used";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, FastExactnessTest, ::testing::ValuesIn(Scenarios()),
                          [](const auto& info) { return info.param.name; });
 
+// The form a forced search must run as: itself, or for an all-pairs form the widest one
+// the processor has up to it.
+CollisionSearch ExpectedForm(CollisionSearch search) {
+  switch (search) {
+    case CollisionSearch::AllPairsScalar:
+    case CollisionSearch::AllPairsSse2:
+    case CollisionSearch::AllPairsAvx2:
+    case CollisionSearch::AllPairsAvx512: break;
+    default: return search;
+  }
+  switch (VectorLevelOf(search)) {
+    case VectorLevel::Avx512: return CollisionSearch::AllPairsAvx512;
+    case VectorLevel::Avx2: return CollisionSearch::AllPairsAvx2;
+    case VectorLevel::Sse2: return CollisionSearch::AllPairsSse2;
+    case VectorLevel::Scalar: break;
+  }
+  return CollisionSearch::AllPairsScalar;
+}
+
 // A forced form must run as itself wherever it can, or the comparisons above would test
-// another form under its name: the grid and the list on a gas wide enough for them, the
-// vector forms wherever the processor has them (the scalar pass elsewhere).
+// another form under its name: the grid, the rings and the list on a gas wide enough for
+// them, at the program's step time and a long one, the vector forms wherever the processor
+// has them.
 TEST_F(CoreTest, ForcedFormsRunAsThemselves) {
-  ASSERT_EQ(SetUpStandardGas(400), PlacementResult::Placed);
-  const std::string level = FastVectorLevel();
-  for (const CollisionSearch search : kForced) {
-    CollisionSearch expected = search;
-    if ((search == CollisionSearch::AllPairsAvx2 && level == "scalar") ||
-        (search == CollisionSearch::AllPairsAvx512 && level != "avx512"))
-      expected = CollisionSearch::AllPairsScalar;
-    for (int k = 0; k < 3; ++k) {
-      SimulationStep(search);
-      EXPECT_EQ(CollisionSearchName(LastCollisionSearch()), std::string(CollisionSearchName(expected)))
-          << "forced " << CollisionSearchName(search) << ", step " << k;
+  for (const double stepTime : {0.01, RaisedStepTime(1)}) {
+    ASSERT_EQ(SetUpStandardGas(400), PlacementResult::Placed);
+    SimState.StepTimeMax = stepTime;
+    for (const CollisionSearch search : kForced) {
+      if (search == CollisionSearch::NeighbourList && stepTime > 1) continue;  // too far
+      for (int k = 0; k < 3; ++k) {
+        SimulationStep(search);
+        EXPECT_EQ(std::string(CollisionSearchName(LastCollisionSearch())),
+                  CollisionSearchName(ExpectedForm(search)))
+            << "forced " << CollisionSearchName(search) << ", step time " << stepTime
+            << ", step " << k;
+      }
     }
   }
 }
 
-// A step time that rounds up as a 32-bit float (18.01): every CollTime entry left at
-// StepTimeMax lies below MinCollTime's start, so the earliest molecule is found among
-// untouched entries; no form may take that for a collision, and the flight is the rounded
+// A step time that rounds up as a 32-bit float (18.01): in the reference every molecule's
+// untouched time (StepTimeMax) lies below MinCollTime's start, so its scan picks molecule 1
+// without a partner; no form may take that for a collision, and the flight is the rounded
 // step time.
 TEST_F(CoreTest, StepTimeRoundedUpIsFlownWithoutCollision) {
   const double stepTime = RaisedStepTime(9);

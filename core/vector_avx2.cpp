@@ -1,0 +1,58 @@
+// The vector loops at four lanes (AVX2), for processors that have it.
+#include "core/vector_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#define HS_SIMD_TARGET __attribute__((target("avx2")))
+
+namespace vector_kernels {
+namespace {
+
+struct Avx2 {
+  static constexpr int kLanes = 4;
+  using Real = __m256d;
+  using Mask = __m256d;  // all bits of a lane set where true
+  HS_SIMD_TARGET static Real Set1(double v) { return _mm256_set1_pd(v); }
+  HS_SIMD_TARGET static Real Load(const double* p) { return _mm256_loadu_pd(p); }
+  HS_SIMD_TARGET static void Store(double* p, Real v) { _mm256_storeu_pd(p, v); }
+  HS_SIMD_TARGET static Real Add(Real a, Real b) { return _mm256_add_pd(a, b); }
+  HS_SIMD_TARGET static Real Sub(Real a, Real b) { return _mm256_sub_pd(a, b); }
+  HS_SIMD_TARGET static Real Mul(Real a, Real b) { return _mm256_mul_pd(a, b); }
+  HS_SIMD_TARGET static Real Div(Real a, Real b) { return _mm256_div_pd(a, b); }
+  HS_SIMD_TARGET static Real Sqrt(Real a) { return _mm256_sqrt_pd(a); }
+  HS_SIMD_TARGET static Real Negate(Real a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
+  HS_SIMD_TARGET static Real Abs(Real a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  HS_SIMD_TARGET static Real RoundToFloat(Real a) {
+    return _mm256_cvtps_pd(_mm256_cvtpd_ps(a));
+  }
+  HS_SIMD_TARGET static Mask Less(Real a, Real b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  HS_SIMD_TARGET static Mask LessEqual(Real a, Real b) {
+    return _mm256_cmp_pd(a, b, _CMP_LE_OQ);
+  }
+  HS_SIMD_TARGET static Mask NotLess(Real a, Real b) {
+    return _mm256_cmp_pd(a, b, _CMP_NLT_UQ);
+  }
+  HS_SIMD_TARGET static Mask And(Mask a, Mask b) { return _mm256_and_pd(a, b); }
+  HS_SIMD_TARGET static Mask Or(Mask a, Mask b) { return _mm256_or_pd(a, b); }
+  HS_SIMD_TARGET static int Bits(Mask m) { return _mm256_movemask_pd(m); }
+  HS_SIMD_TARGET static Mask FromBits(int bits) {
+    return _mm256_castsi256_pd(_mm256_set_epi64x(bits & 8 ? -1 : 0, bits & 4 ? -1 : 0,
+                                                 bits & 2 ? -1 : 0, bits & 1 ? -1 : 0));
+  }
+  HS_SIMD_TARGET static Real Select(Mask m, Real a, Real b) {
+    return _mm256_blendv_pd(b, a, m);
+  }
+};
+
+}  // namespace
+}  // namespace vector_kernels
+
+#include "core/vector_kernels.inl"
+
+const VectorKernels& Avx2Kernels() {
+  static constexpr VectorKernels kernels =
+      vector_kernels::KernelsOf<vector_kernels::Avx2>(VectorLevel::Avx2);
+  return kernels;
+}
+#endif

@@ -1,0 +1,95 @@
+// The scalar set of the step's loops, and the choice of the widest set the processor has.
+#include "core/vector_kernels.h"
+
+#include "core/flight.h"
+
+namespace {
+
+int AdvanceScalar(SimStateRecord& s, double t) {
+  for (int k = 1; k <= s.NumMolecules; ++k) AdvanceMolecule(k, t);
+  return s.NumMolecules;
+}
+
+int BoundsScalar(const SimStateRecord& s, MoleculeBounds& bounds) {
+  for (int k = 1; k <= s.NumMolecules; ++k) FoldBounds(s, k, bounds);
+  return s.NumMolecules;
+}
+
+int LooseScalar(const SimStateRecord& s, const double* x0, const double* y0, double allowed2,
+                int* loose, int& count, int maxLoose) {
+  for (int k = 1; k <= s.NumMolecules; ++k) {
+    const double dx = s.X[k] - x0[k - 1];
+    const double dy = s.Y[k] - y0[k - 1];
+    if (!(dx * dx + dy * dy <= allowed2)) {
+      if (count == maxLoose) return -1;
+      loose[count++] = k;
+    }
+  }
+  return s.NumMolecules;
+}
+
+EarliestRow EarliestAllPairsScalar(const SimStateRecord& s, double dd, bool prune) {
+  EarliestRow earliest{std::numeric_limits<float>::infinity(), 0};
+  for (int i = 1; i <= s.NumMolecules - 1; ++i) {
+    const float m = RowTailTime(s, i, i + 1, dd, prune, earliest.t);
+    if (m < earliest.t) earliest = {m, i};
+  }
+  return earliest;
+}
+
+int NearScalar(const double* xs, const double* ys, double x, double y, int from, int to,
+               double r2, int* at, double* d2) {
+  int count = 0;
+  for (int b = from; b < to; ++b) NearOne(xs, ys, x, y, b, r2, at, d2, count);
+  return count;
+}
+
+constexpr VectorKernels kScalar = {VectorLevel::Scalar,   AdvanceScalar,
+                                   BoundsScalar,          LooseScalar,
+                                   EarliestAllPairsScalar, NearScalar};
+
+#if defined(__x86_64__) || defined(__i386__)
+bool Has(VectorLevel level) {
+  switch (level) {
+    case VectorLevel::Avx512: return __builtin_cpu_supports("avx512f");
+    case VectorLevel::Avx2: return __builtin_cpu_supports("avx2");
+    default: return true;  // SSE2 is part of x86-64
+  }
+}
+#endif
+
+}  // namespace
+
+VectorLevel BestVectorLevel() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const VectorLevel best = Has(VectorLevel::Avx512) ? VectorLevel::Avx512
+                                  : Has(VectorLevel::Avx2) ? VectorLevel::Avx2
+                                                           : VectorLevel::Sse2;
+  return best;
+#else
+  return VectorLevel::Scalar;
+#endif
+}
+
+const char* VectorLevelName(VectorLevel level) {
+  switch (level) {
+    case VectorLevel::Avx512: return "avx512";
+    case VectorLevel::Avx2: return "avx2";
+    case VectorLevel::Sse2: return "sse2";
+    case VectorLevel::Scalar: return "scalar";
+  }
+  return "?";
+}
+
+const VectorKernels& KernelsAt(VectorLevel level) {
+  if (level > BestVectorLevel()) level = BestVectorLevel();
+#if defined(__x86_64__) || defined(__i386__)
+  switch (level) {
+    case VectorLevel::Avx512: return Avx512Kernels();
+    case VectorLevel::Avx2: return Avx2Kernels();
+    case VectorLevel::Sse2: return Sse2Kernels();
+    case VectorLevel::Scalar: break;
+  }
+#endif
+  return kScalar;
+}

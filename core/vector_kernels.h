@@ -1,0 +1,118 @@
+// The loops of the step that run over every molecule or every pair, in one set per vector
+// width of the processor: the flight of all molecules, the scan of their bounds, the
+// molecules that outran the neighbour list, and the all-pairs pass of the collision
+// search. Every set gives the same bits as the scalar code; the step picks the widest set
+// the processor has (or the one a forced search names).
+#pragma once
+
+#include "core/pair_time.h"
+#include "core/sim_state.h"
+
+/// Vector sets, narrowest first.
+enum class VectorLevel { Scalar, Sse2, Avx2, Avx512 };
+
+/// The widest set this processor has.
+VectorLevel BestVectorLevel();
+
+/// Short name of a set: "scalar", "sse2", "avx2" or "avx512".
+const char* VectorLevelName(VectorLevel level);
+
+/// What one pass over the molecules finds: the box around the centres, the largest
+/// velocity components and whether every magnitude is one for which squares and products
+/// stay normal 64-bit floats.
+struct MoleculeBounds {
+  double minX, maxX, minY, maxY;  ///< box around the centres [length]
+  double maxAbsVx, maxAbsVy;      ///< largest |Vx| and |Vy| [length/time]
+  bool sane;  ///< every |coordinate| and |velocity| at most kSaneHuge, and no velocity
+              ///< component nonzero below kSaneTiny (false for NaN)
+};
+inline constexpr double kSaneHuge = 1e30;
+inline constexpr double kSaneTiny = 1e-30;
+
+/// The earliest time of all pairs and the first row (lower molecule number) that has it;
+/// row 0 when no pair has a time below +inf. The partner is not known.
+struct EarliestRow {
+  float t;
+  int i;
+};
+
+/// One vector set: each loop does the part of the work its width divides and returns where
+/// it stopped (a 0-based molecule offset); the caller finishes the rest one by one.
+struct VectorKernels {
+  VectorLevel level;
+  /// Flies molecules 1..k for time t and wraps them, as AdvanceMolecule does.
+  int (*advance)(SimStateRecord& s, double t);
+  /// Folds molecules 1..k into bounds (which the caller starts empty and sane).
+  int (*bounds)(const SimStateRecord& s, MoleculeBounds& bounds);
+  /// Appends to loose (ascending) the molecules 1..k whose squared distance from
+  /// (x0, y0) is not at most allowed2; returns -1 as soon as more than maxLoose are found.
+  int (*loose)(const SimStateRecord& s, const double* x0, const double* y0, double allowed2,
+               int* loose, int& count, int maxLoose);
+  /// The earliest pair time over all pairs and its first row. With prune, pairs that cannot
+  /// beat the earliest time of the rows before skip the square root (PairTime<true>); only
+  /// for states whose magnitudes the fast search trusts.
+  EarliestRow (*earliestAllPairs)(const SimStateRecord& s, double dd, bool prune);
+  /// The positions b in [from, to) of the coordinate arrays xs, ys whose squared distance
+  /// from (x, y) is below r2, ascending, into at, and those squared distances into d2;
+  /// returns how many (this one does the whole range).
+  int (*near)(const double* xs, const double* ys, double x, double y, int from, int to,
+              double r2, int* at, double* d2);
+};
+
+/// The set of the given level, or of the widest level below it that this processor has.
+const VectorKernels& KernelsAt(VectorLevel level);
+
+/// The vector sets compiled in (each called only where the processor has it).
+const VectorKernels& Sse2Kernels();
+const VectorKernels& Avx2Kernels();
+const VectorKernels& Avx512Kernels();
+
+/// Scalar pieces shared by every set: one molecule folded into the bounds, one molecule
+/// tested against the list's allowance, the scalar rest of a row of pairs.
+inline void FoldBounds(const SimStateRecord& s, int k, MoleculeBounds& b) {
+  const double x = s.X[k], y = s.Y[k];
+  const double ax = std::fabs(s.Vx[k]), ay = std::fabs(s.Vy[k]);
+  // Written so that NaN fails every test.
+  b.sane = b.sane && std::fabs(x) <= kSaneHuge && std::fabs(y) <= kSaneHuge &&
+           ax <= kSaneHuge && ay <= kSaneHuge && !(0 < ax && ax < kSaneTiny) &&
+           !(0 < ay && ay < kSaneTiny);
+  if (x < b.minX) b.minX = x;
+  if (b.maxX < x) b.maxX = x;
+  if (y < b.minY) b.minY = y;
+  if (b.maxY < y) b.maxY = y;
+  if (b.maxAbsVx < ax) b.maxAbsVx = ax;
+  if (b.maxAbsVy < ay) b.maxAbsVy = ay;
+}
+
+/// One position of the near test: appended to at and d2 if closer than r2.
+inline void NearOne(const double* xs, const double* ys, double x, double y, int b, double r2,
+                    int* at, double* d2, int& count) {
+  const double dx = x - xs[b];
+  const double dy = y - ys[b];
+  const double q = dx * dx + dy * dy;
+  if (q < r2) {
+    at[count] = b;
+    d2[count] = q;
+    ++count;
+  }
+}
+
+/// Earliest time of the pairs (i, j) for j = from..N; +inf if none. With prune, pairs that
+/// cannot be earlier than `before` may be left out (see PairTime).
+inline float RowTailTime(const SimStateRecord& s, int i, int from, double dd, bool prune,
+                         float before) {
+  float m = std::numeric_limits<float>::infinity();
+  if (prune) {
+    const double below = SkipAbove(before);
+    for (int j = from; j <= s.NumMolecules; ++j) {
+      float t;
+      if (PairTime<true>(s, i, j, dd, t, below) && t < m) m = t;
+    }
+  } else {
+    for (int j = from; j <= s.NumMolecules; ++j) {
+      float t;
+      if (PairTime(s, i, j, dd, t) && t < m) m = t;
+    }
+  }
+  return m;
+}

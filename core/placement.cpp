@@ -8,21 +8,35 @@ namespace {
 
 // True when (x, y) is farther than Diameter from every molecule 1..i-1. The distances are
 // plain Euclidean ones between stored coordinates: placement ignores the joined edges.
+// The square root is taken only where the squared distance is within a relative 1e-7 of
+// Diameter squared, far more than the rounding of either: elsewhere the comparison of the
+// squares gives the same answer.
 bool IsFreePosition(int i, double x, double y) {
   const SimStateRecord& s = SimState;
+  const double d = s.Diameter;
+  const bool squares = d >= 1e-100 && d <= 1e100;
+  const double dd = d * d;
+  const double surelyFar = dd * (1 + 1e-7), surelyNear = dd * (1 - 1e-7);
   for (int j = 1; j <= i - 1; ++j) {
     const double dx = x - s.X[j];
     const double dy = y - s.Y[j];
-    const double distance = std::sqrt(dx * dx + dy * dy);
-    if (distance <= s.Diameter) return false;
+    const double q = dx * dx + dy * dy;
+    if (squares && q > surelyFar) continue;
+    if (squares && q < surelyNear) return false;
+    const double distance = std::sqrt(q);
+    if (distance <= d) return false;
   }
   return true;
 }
 
-// True when the velocity of molecule i has a speed strictly between 0.999 and 1.0.
+// True when the velocity of molecule i has a speed strictly between 0.999 and 1.0. The
+// square root is monotonic and exact at 1, so a squared speed below 0.998 (whose root is
+// 0.998999...) or from 1 up decides without it.
 bool HasStartingSpeed(int i) {
   const SimStateRecord& s = SimState;
-  const double speed = std::sqrt(s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
+  const double q = s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i];
+  if (q < 0.998 || q >= 1.0) return false;
+  const double speed = std::sqrt(q);
   return 0.999 < speed && speed < 1.0;
 }
 

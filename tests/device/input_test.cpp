@@ -137,6 +137,26 @@ TEST(Script, UntilTextHoldsTheFollowingLinesBackUntilTheTextWasWritten) {
   EXPECT_EQ(ReadKey(), 'x');
 }
 
+// The wait searches only what each poll has not seen yet: the text is still found when
+// its start was seen as the line being written and its end comes with the line's end, and
+// when it comes after more text than the harness keeps.
+TEST(Script, UntilTextFindsTextCompletedAfterManyPollsOfOtherText) {
+  StartScreen("until-text Press key\nkey x\n");
+  closegraph();
+  ::testing::internal::CaptureStdout();
+  const std::string filler(60, 'P');  // 80 KB of lines in all, beyond the 64 KB kept
+  for (int k = 0; k < 1300; ++k) {
+    WriteLine(filler + " Press " + std::to_string(k));
+    ASSERT_FALSE(KeyPressed()) << k;
+  }
+  WriteText("      Press");
+  ASSERT_FALSE(KeyPressed());
+  WriteLine(" key to continue...");
+  EXPECT_TRUE(KeyPressed());
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ReadKey(), 'x');
+}
+
 TEST(Script, MouseRangeConfinesThePointer) {
   StartScreen("move 5 470\nmove 300 300\nmove 150 150\n");
   MouseSetRange(100, 120, 200, 220);

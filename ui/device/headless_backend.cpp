@@ -192,7 +192,10 @@ class HeadlessBackend final : public Backend {
     if (lineEnded) {
       written_ += line;
       written_ += '\n';
-      if (written_.size() > kTextMemory) written_.erase(0, written_.size() - kTextMemory / 2);
+      if (written_.size() > kTextMemory) {
+        written_.erase(0, written_.size() - kTextMemory / 2);
+        searched_ = 0;  // searched again once: no match was there, none is lost
+      }
       partial_.clear();
     } else {
       partial_ = line;
@@ -223,7 +226,7 @@ class HeadlessBackend final : public Backend {
             return;
           }
         } else if (c.kind == Command::UntilText) {
-          if (written_.find(c.text) == std::string::npos && partial_.find(c.text) == std::string::npos) return;
+          if (!TextAppeared(c.text)) return;
         }
         inEffect_ = false;
         Taken();
@@ -267,11 +270,25 @@ class HeadlessBackend final : public Backend {
     }
   }
 
+  // Whether text has been written since the wait began. Each poll searches only what was
+  // written since the poll before (from text's length short of it, for a text that the
+  // new lines complete) and the line being written, so a long run that waits for its end
+  // costs the same at every step.
+  bool TextAppeared(const std::string& text) {
+    const size_t back = text.empty() ? 0 : text.size() - 1;
+    const size_t from = searched_ > back ? searched_ - back : 0;
+    const bool found = written_.find(text, from) != std::string::npos ||
+                       partial_.find(text) != std::string::npos;
+    searched_ = written_.size();
+    return found;
+  }
+
   // The line in effect has been taken: text waits look only at text written from now on.
   void Taken() {
     pollsWithoutProgress_ = 0;
     written_.clear();
     partial_.clear();
+    searched_ = 0;
   }
 
   void TakeShot(const std::string& name) {
@@ -298,6 +315,7 @@ class HeadlessBackend final : public Backend {
   int x_ = 0, y_ = 0;          // pointer [screen pixels]
   std::string written_;        // lines written since the last line was taken
   std::string partial_;        // the line being written
+  size_t searched_ = 0;        // written_ up to here holds no match of the text waited for
   long long pollsAfterEnd_ = 0;
   long long pollsWithoutProgress_ = 0;  // polls while a key, pointer change or text wait is not taken
 };

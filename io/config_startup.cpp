@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "core/scenario.h"
@@ -16,12 +15,11 @@
 
 namespace {
 
-/// Start-up ends on values the program cannot work with: one line on the text screen and
-/// exit code 1, as for a missing file.
+/// Start-up ends on values the program cannot work with: one line on the text screen (in
+/// the window also in a message box) and exit code 1, as for a missing file.
 [[noreturn]] void RefuseConfig(const std::string& message) {
   closegraph();
-  WriteLine(message);
-  std::exit(1);
+  EndWithError(1, message);
 }
 
 std::string LineLocation(int line) {

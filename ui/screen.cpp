@@ -1,6 +1,5 @@
 #include "ui/screen.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "core/sim_state.h"
@@ -83,10 +82,7 @@ void InitScreen() {
   int mode = 0;
   initgraph(&driver, &mode, "");
   const int result = graphresult();
-  if (result != grOk) {
-    WriteLine("Graphics init error: " + grapherrormsg(result));
-    std::exit(1);
-  }
+  if (result != grOk) EndWithError(1, "Graphics init error: " + grapherrormsg(result));
 
   setbkcolor(0);
   setfillstyle(SOLID_FILL, 8);
@@ -179,7 +175,4 @@ void ChooseOptionPanel() {
   MouseShow();
 }
 
-void FatalGraphError(const std::string& name) {
-  WriteLine(name + ": " + grapherrormsg(graphresult()));
-  std::exit(1);
-}
+void FatalGraphError(const std::string& name) { EndWithError(1, name + ": " + grapherrormsg(graphresult())); }

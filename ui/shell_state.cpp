@@ -3,13 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+void EndWithError(int code, const std::string& line) {
+  WriteLine(line);
+  std::fflush(stdout);
+  device::ShowErrorMessage(line);
+  std::exit(code);
+}
+
 void RuntimeError(int code, const std::string& location) {
   closegraph();
   char number[8];
   std::snprintf(number, sizeof number, "%03d", code);
-  WriteLine("Runtime error " + std::string(number) + " at " + location + ".");
-  std::fflush(stdout);
-  std::exit(code);
+  EndWithError(code, "Runtime error " + std::string(number) + " at " + location + ".");
 }
 
 void* SaveScreenArea(int x1, int y1, int x2, int y2, const std::string& location) {

@@ -53,6 +53,10 @@ inline bool LeftClickIn(int x1, int y1, int x2, int y2) {
          MouseState.MouseY >= y1 && MouseState.MouseY <= y2;
 }
 
+/// Ends the program on an error: the line on the text screen (and standard output), the
+/// same text in a message box where the window shows one, then exit code code.
+[[noreturn]] void EndWithError(int code, const std::string& line);
+
 /// Ends the program with a run-time error: "Runtime error NNN at LOCATION." on the text
 /// screen, exit code NNN.
 [[noreturn]] void RuntimeError(int code, const std::string& location);

@@ -35,6 +35,7 @@ struct PaceCase {
   std::vector<Press> presses;
   std::vector<double> expected;  // [s] times the control acts
 };
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << c.what; }
 
 class HeldRepeatPace : public ::testing::TestWithParam<PaceCase> {};
 

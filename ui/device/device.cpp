@@ -209,6 +209,8 @@ double ClockSeconds() {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+void ShowErrorMessage(const std::string& message) { detail::CurrentBackend().ShowError(message); }
+
 void SleepSeconds(double seconds) {
   if (seconds > 0) detail::CurrentBackend().Sleep(seconds);
 }

@@ -124,6 +124,10 @@ bool Paced();
 double ClockSeconds();
 /// Waits for the given time [seconds], keeping the window alive.
 void SleepSeconds(double seconds);
+/// The program is about to end on an error: the window shows the message in a message box
+/// and waits until it is taken note of; the in-memory screen has no one to show it to. The
+/// caller has written it on the text screen already.
+void ShowErrorMessage(const std::string& message);
 
 inline constexpr int ScreenWidth = 640;   ///< [pixels]
 inline constexpr int ScreenHeight = 480;  ///< [pixels]

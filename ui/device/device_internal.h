@@ -40,6 +40,9 @@ class Backend {
   }
   /// Something was drawn (framebuffer or text screen).
   virtual void Drawn() {}
+  /// The program ends on an error: the message is shown to the person at the screen, if
+  /// the backend has one, until they take note of it.
+  virtual void ShowError(const std::string& message) { (void)message; }
   virtual bool Paced() const = 0;
   virtual void Sleep(double seconds) = 0;
 };

@@ -24,5 +24,8 @@ inline std::string TextRow(int r) { return detail::TextRow(r); }
 
 /// Asks the SDL window to close, as the user does with the window's close button.
 void PostWindowClose();
+/// The SDL renderer the open window draws with ("software", "opengl", ...); empty when no
+/// window is open.
+std::string RendererName();
 
 }  // namespace device::testing

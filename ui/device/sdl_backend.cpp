@@ -1,5 +1,12 @@
 // The real window: the 640x480 picture scaled by a whole factor, keyboard and mouse from SDL.
 //
+// The window is never smaller than the picture, and the picture is centred in it with black
+// borders at any size and in full screen. It is drawn by the renderer that costs least:
+// SDL's accelerated one unless that rasterises in software itself (OpenGL without a GPU
+// took about three times the processor time of SDL's own software renderer, and seven times
+// its memory), and SDL_RENDER_DRIVER chooses another. Without a display the window cannot be
+// opened; SDL's drivers that show nothing are used only when SDL_VIDEODRIVER names them.
+//
 // The program busy-polls, so this backend decides itself when to show the picture: at a
 // poll, when something was drawn and a display refresh has passed since the last showing.
 // When the program polls again and again with nothing drawn in between it is only waiting,
@@ -7,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -27,6 +35,33 @@ constexpr double kBusyGap = 0.002;            // [s] a longer gap between polls 
 constexpr double kIdleAfterDrawing = 0.05;    // [s] no waiting this soon after drawing
 constexpr int kIdleWaitMs = 10;               // [ms] longest single wait of an idle poll
 constexpr double kPumpSeconds = 0.0005;       // [s] shortest time between two event fetches
+constexpr const char* kErrorTitle = "Hard spheres";
+// [s] after a change of the window the picture is shown at every refresh this long: a window
+// resized as it appears can take a showing made before the display server settled its size.
+constexpr double kReshowSeconds = 0.25;
+
+// SDL's video drivers without a screen: a window there runs unseen.
+constexpr const char* kUnseenDrivers[] = {"offscreen", "dummy", "evdev"};
+
+// True when the renderer draws on the processor: SDL's software renderer, or OpenGL in one
+// of Mesa's software rasterisers (the renderer's context is current after its creation).
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (std::string(info.name).rfind("opengl", 0) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+  if (!text) return false;
+  std::string name(reinterpret_cast<const char*>(text));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "software", "swrast", "lavapipe"}) {
+    if (name.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
 
 // The pointer: 'X' black edge, '.' white inside, its hot spot at the top left.
 constexpr const char* kArrow[] = {
@@ -96,6 +131,19 @@ class SdlBackend final : public Backend {
   void Drawn() override { MarkDrawn(); }
   bool Paced() const override { return true; }
 
+  void ShowError(const std::string& message) override {
+    // The window shows the text screen with the message behind the box.
+    if (window_) Present();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kErrorTitle, message.c_str(), window_);
+  }
+
+  /// The renderer in use ("software", "opengl", ...); empty without a window.
+  std::string RendererName() const {
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return std::string();
+    return info.name;
+  }
+
   void Sleep(double seconds) override {
     const double end = ClockSeconds() + seconds;
     for (;;) {
@@ -132,7 +180,7 @@ class SdlBackend final : public Backend {
     if (window_) return true;
     if (tried_) return false;
     tried_ = true;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail();
+    if (!OpenVideo()) return false;
     static const bool exitHandler = std::atexit(ShutDownSdl) == 0;
     (void)exitHandler;
     liveWindow = this;
@@ -145,9 +193,9 @@ class SdlBackend final : public Backend {
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
                                ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!window_) return Fail();
+    SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = CheapestRenderer();
     if (!renderer_) return Fail();
     SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
@@ -167,9 +215,43 @@ class SdlBackend final : public Backend {
     return true;
   }
 
+  // The video subsystem on the driver SDL_VIDEODRIVER names, or else on the first driver with
+  // a screen; false with the reason when there is none.
+  bool OpenVideo() {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 || Fail();
+    std::string tried;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const std::string name = SDL_GetVideoDriver(i);
+      if (std::find(std::begin(kUnseenDrivers), std::end(kUnseenDrivers), name) != std::end(kUnseenDrivers)) continue;
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+      tried += (tried.empty() ? "" : ", ") + std::string(SDL_GetError());
+    }
+    error_ = "cannot open a window: no display (" + tried + "; SDL_VIDEODRIVER chooses a driver)";
+    return false;
+  }
+
+  // SDL_RENDER_DRIVER's renderer when it names one; else the accelerated one unless it
+  // rasterises in software, where SDL's software renderer does the same work for less.
+  SDL_Renderer* CheapestRenderer() {
+    const char* chosen = SDL_getenv("SDL_RENDER_DRIVER");
+    SDL_Renderer* renderer = nullptr;
+    if (!(chosen && *chosen)) {
+      renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      if (renderer && RasterisesInSoftware(renderer)) {
+        SDL_DestroyRenderer(renderer);
+        renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      }
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    return renderer;
+  }
+
   bool Fail() {
-    error_ = SDL_GetError();
-    if (error_.empty()) error_ = "the window could not be opened";
+    error_ = std::string("cannot open a window: ") + SDL_GetError();
+    if (error_ == "cannot open a window: ") error_ += "the window could not be made";
     DestroyWindow();
     return false;
   }
@@ -256,7 +338,9 @@ class SdlBackend final : public Backend {
       case SDL_QUIT:
         Quit();
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize();
         dirty_ = true;
+        reshowUntil_ = ClockSeconds() + kReshowSeconds;
         break;
       case SDL_TEXTINPUT:
         if (SDL_GetModState() & KMOD_ALT) break;
@@ -300,6 +384,42 @@ class SdlBackend final : public Backend {
     }
   }
 
+  // A window manager keeps the window at its minimum size; without one another program can
+  // still make it smaller, which would crop the picture, so it is made large enough again.
+  void KeepMinimumSize() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w < ScreenWidth || h < ScreenHeight) {
+      SDL_SetWindowSize(window_, std::max(w, ScreenWidth), std::max(h, ScreenHeight));
+    }
+  }
+
+  // F11. A window manager makes a full-screen window as large as the display; without one
+  // SDL only believes it is, and the picture would be placed for a size the window does not
+  // have. So the window is first made a borderless one covering the display, which is all
+  // there is to full screen without a window manager, and given back its place after.
+  void ToggleFullScreen() {
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+      SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+      SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+      SDL_Rect display;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+      }
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowedW_, windowedH_);
+      SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
+    dirty_ = true;
+    reshowUntil_ = ClockSeconds() + kReshowSeconds;
+  }
+
   void HandleKeyDown(const SDL_Keysym& k) {
     const bool numLock = (k.mod & KMOD_NUM) != 0;
     switch (k.sym) {
@@ -309,9 +429,7 @@ class SdlBackend final : public Backend {
       case SDLK_BACKSPACE: return Key(keys::Backspace);
       case SDLK_TAB: return Key(keys::Tab);
       case SDLK_F11: {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        dirty_ = true;
+        ToggleFullScreen();
         return;
       }
       case SDLK_F12: return SaveScreenshot();
@@ -346,7 +464,9 @@ class SdlBackend final : public Backend {
 
   bool CursorVisible() const { return CursorCounter() >= 0; }
 
-  bool NeedsPresent() const { return dirty_ || (cursorMoved_ && (CursorVisible() || shownCursor_)); }
+  bool NeedsPresent() const {
+    return dirty_ || (cursorMoved_ && (CursorVisible() || shownCursor_)) || ClockSeconds() < reshowUntil_;
+  }
 
   void MaybePresent(double now) {
     TakeDrawing();
@@ -405,6 +525,8 @@ class SdlBackend final : public Backend {
   uint8_t deferredRelease_ = 0;  // buttons released before a MouseRead saw them pressed
   int x_ = 0, y_ = 0;              // pointer [screen pixels, not yet clamped]
   bool dirty_ = true;              // drawn since the picture was last shown
+  double reshowUntil_ = 0.0;       // [s] the picture is shown at every refresh until then
+  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // [pixels] before F11
   bool drawnSincePoll_ = false;
   bool cursorMoved_ = false;
   bool shownCursor_ = false;       // the cursor is in the picture on the window
@@ -438,5 +560,7 @@ void PostWindowClose() {
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
 }
+
+std::string RendererName() { return detail::liveWindow ? detail::liveWindow->RendererName() : std::string(); }
 
 }  // namespace device::testing

@@ -1,0 +1,202 @@
+// The real window on an Xvfb display of the test's own, without a window manager, looked at
+// from outside as a person sees it: its least size, the picture centred with black borders at
+// any size and in full screen, the message box of an error, and the renderer it draws with.
+// Skipped with the reason where Xvfb is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "tests/support/xvfb.h"
+#include "ui/device/device.h"
+#include "ui/device/device_testing.h"
+
+namespace {
+
+constexpr const char* kWindowTitle = "Hard spheres - molecular dynamics";
+constexpr const char* kErrorTitle = "Hard spheres";
+constexpr unsigned long kReturnKey = 0xFF0D;  // XK_Return
+constexpr unsigned long kF11Key = 0xFFC8;     // XK_F11
+
+// Opens the window on the test's Xvfb display; skips the test when there is none.
+#define OPEN_WINDOW_ON_XVFB()                                                   \
+  do {                                                                          \
+    std::string reason;                                                         \
+    if (!support::StartXvfb(reason)) GTEST_SKIP() << reason;                    \
+    device::UseSdlBackend();                                                    \
+    int driver = DETECT, mode = 0;                                              \
+    initgraph(&driver, &mode, "");                                              \
+    ASSERT_EQ(graphresult(), grOk) << grapherrormsg(grOk - 2);                  \
+  } while (false)
+
+// Each test closes its window again, so that tests run in one process (or a child forked
+// from it) never share one.
+template <class Base>
+class ClosesItsWindow : public Base {
+ protected:
+  void TearDown() override { device::UseHeadlessBackend(std::string(), "."); }
+};
+using SdlWindowOnXvfb = ClosesItsWindow<::testing::Test>;
+
+// Lets the window handle its events and show the picture for a while [s].
+void Poll(double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    KeyPressed();
+    device::SleepSeconds(0.01);
+  }
+}
+
+TEST_F(SdlWindowOnXvfb, StaysAtLeast640x480) {
+  OPEN_WINDOW_ON_XVFB();
+  support::XDisplay x;
+  ASSERT_TRUE(x.Open());
+  const unsigned long window = x.WaitForWindow(kWindowTitle, 10, [] { Poll(0.02); });
+  ASSERT_NE(window, 0u);
+  // Without a window manager nothing holds the window to its least size but the program.
+  x.Resize(window, 300, 200);
+  int width = 0, height = 0;
+  for (int k = 0; k < 100 && (width < 640 || height < 480); ++k) {
+    Poll(0.02);
+    x.Size(window, width, height);
+  }
+  EXPECT_GE(width, 640);
+  EXPECT_GE(height, 480);
+}
+
+// A window size (0 for full screen through F11) and where the picture must be in it.
+struct PlaceCase {
+  int width, height;     // [pixels] asked for; 0 x 0 presses F11, -1 x -1 F11 twice
+  int scale;             // whole factor of the picture
+  int left, top;         // [window pixels] top left of the picture
+  int shownW, shownH;    // [pixels] the window as it ends up
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+  if (c.width == 0) {
+    *os << "full screen";
+  } else if (c.width < 0) {
+    *os << "full screen and back";
+  } else {
+    *os << c.width << "x" << c.height;
+  }
+}
+
+class SdlWindowPicture : public ClosesItsWindow<::testing::TestWithParam<PlaceCase>> {};
+
+TEST_P(SdlWindowPicture, IsCentredWithBlackBorders) {
+  const PlaceCase& c = GetParam();
+  OPEN_WINDOW_ON_XVFB();
+  setfillstyle(SOLID_FILL, 15);  // the whole picture white, the cursor hidden
+  bar(0, 0, device::ScreenWidth - 1, device::ScreenHeight - 1);
+  support::XDisplay x;
+  ASSERT_TRUE(x.Open());
+  const unsigned long window = x.WaitForWindow(kWindowTitle, 10, [] { Poll(0.02); });
+  ASSERT_NE(window, 0u);
+  if (c.width <= 0) {
+    x.PressKey(window, kF11Key);
+    if (c.width < 0) {
+      Poll(0.3);
+      x.PressKey(window, kF11Key);
+    }
+  } else {
+    x.Resize(window, c.width, c.height);
+  }
+  int width = 0, height = 0;
+  for (int k = 0; k < 100 && (width != c.shownW || height != c.shownH); ++k) {
+    Poll(0.02);
+    x.Size(window, width, height);
+  }
+  Poll(0.2);  // shown at the new size
+  std::vector<uint32_t> pixels = x.Pixels(window, width, height);
+  ASSERT_EQ(width, c.shownW);
+  ASSERT_EQ(height, c.shownH);
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height);
+  const int right = c.left + device::ScreenWidth * c.scale, bottom = c.top + device::ScreenHeight * c.scale;
+  int whiteInside = 0, blackOutside = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int xx = 0; xx < width; ++xx) {
+      const uint32_t p = pixels[static_cast<size_t>(y) * width + xx];
+      const bool inside = xx >= c.left && xx < right && y >= c.top && y < bottom;
+      (inside ? whiteInside : blackOutside) += inside ? p == 0xFFFFFF : p == 0x000000;
+    }
+  }
+  EXPECT_EQ(whiteInside, device::ScreenWidth * c.scale * device::ScreenHeight * c.scale);
+  EXPECT_EQ(blackOutside, width * height - device::ScreenWidth * c.scale * device::ScreenHeight * c.scale);
+}
+
+// The display is 1600x1200: the window opens at scale 2 (1280x960); full screen is 1600x1200.
+INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowPicture,
+                         ::testing::Values(PlaceCase{640, 480, 1, 0, 0, 640, 480},
+                                           PlaceCase{1000, 700, 1, 180, 110, 1000, 700},
+                                           PlaceCase{1400, 1000, 2, 60, 20, 1400, 1000},
+                                           PlaceCase{0, 0, 2, 160, 120, support::XvfbWidth, support::XvfbHeight},
+                                           PlaceCase{-1, -1, 2, 0, 0, 1280, 960}));
+
+TEST_F(SdlWindowOnXvfb, ErrorWaitsInAMessageBoxUntilTakenNote) {
+  std::string reason;
+  if (!support::StartXvfb(reason)) GTEST_SKIP() << reason;
+  constexpr int kEndCode = 5;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setpgid(0, 0);  // the box may live in a process of its own; the parent ends them all
+    ::alarm(30);      // a box nobody closes ends the child on its watchdog
+    device::UseSdlBackend();
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk) ::_exit(1);
+    closegraph();
+    device::ShowErrorMessage("Configuration file not exists!");
+    ::_exit(kEndCode);
+  }
+  support::XDisplay x;
+  ASSERT_TRUE(x.Open());
+  const unsigned long box = x.WaitForWindow(kErrorTitle, 10, nullptr);
+  int status = 0;
+  EXPECT_NE(box, 0u) << "no message box appeared";
+  // The box holds the program until it is taken note of.
+  EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the program ended with the box still up";
+  if (box) x.PressKey(box, kReturnKey);
+  const pid_t ended = ::waitpid(child, &status, 0);
+  ::kill(-child, SIGKILL);  // whatever of the child's group is left when the test failed
+  ASSERT_EQ(ended, child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended on signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kEndCode);
+}
+
+// Xvfb's OpenGL is a software rasteriser, so the window takes SDL's software renderer,
+// unless SDL_RENDER_DRIVER names one.
+struct RendererCase {
+  const char* renderDriver;  // SDL_RENDER_DRIVER, nullptr for none
+  const char* expected;
+};
+void PrintTo(const RendererCase& c, std::ostream* os) {
+  *os << "SDL_RENDER_DRIVER=" << (c.renderDriver ? c.renderDriver : "(none)");
+}
+
+class SdlWindowRenderer : public ClosesItsWindow<::testing::TestWithParam<RendererCase>> {};
+
+TEST_P(SdlWindowRenderer, CostsLeastUnlessChosen) {
+  const RendererCase& c = GetParam();
+  if (c.renderDriver) {
+    ::setenv("SDL_RENDER_DRIVER", c.renderDriver, 1);
+  } else {
+    ::unsetenv("SDL_RENDER_DRIVER");
+  }
+  OPEN_WINDOW_ON_XVFB();
+  EXPECT_EQ(device::testing::RendererName(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SdlWindowRenderer,
+                         ::testing::Values(RendererCase{nullptr, "software"}, RendererCase{"opengl", "opengl"},
+                                           RendererCase{"software", "software"}));
+
+}  // namespace

@@ -1,6 +1,5 @@
 #include "io/export.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <vector>
@@ -9,15 +8,9 @@
 #include "core/sim_state.h"
 #include "core/speed_classes.h"
 #include "io/data_file.h"
+#include "io/text_file.h"
 
 namespace {
-
-// Shortest text that reads back as the same double ("0.5", "-1e-07").
-std::string CsvNumber(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
 
 // History samples the state holds: those of the steps made, at most the 1000 slots.
 int StoredSamples() {
@@ -53,8 +46,8 @@ std::string Relative(double first, double last) {
 std::string HistoryCsv() {
   std::string csv = Row({"step", "momentum_x", "momentum_y", "kinetic_energy"});
   for (int k = 1; k <= StoredSamples(); ++k) {
-    csv += Row({std::to_string(100 * k), CsvNumber(SimState.GkxHistory[k]),
-                CsvNumber(SimState.GkyHistory[k]), CsvNumber(SimState.WkHistory[k])});
+    csv += Row({std::to_string(100 * k), textfile::ShortestReal(SimState.GkxHistory[k]),
+                textfile::ShortestReal(SimState.GkyHistory[k]), textfile::ShortestReal(SimState.WkHistory[k])});
   }
   return csv;
 }
@@ -64,8 +57,8 @@ std::string MoleculesCsv() {
   std::string csv = Row({"index", "x", "y", "vx", "vy", "speed"});
   for (int i = 1; i <= s.NumMolecules; ++i) {
     const double speed = std::sqrt(s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
-    csv += Row({std::to_string(i), CsvNumber(s.X[i]), CsvNumber(s.Y[i]), CsvNumber(s.Vx[i]),
-                CsvNumber(s.Vy[i]), CsvNumber(speed)});
+    csv += Row({std::to_string(i), textfile::ShortestReal(s.X[i]), textfile::ShortestReal(s.Y[i]), textfile::ShortestReal(s.Vx[i]),
+                textfile::ShortestReal(s.Vy[i]), textfile::ShortestReal(speed)});
   }
   return csv;
 }
@@ -78,9 +71,9 @@ std::string SpeedsCsv(int classes) {
   for (int j = 0; j < classes; ++j) {
     const double lower = SpeedClassLower(j, classes);
     const double upper = SpeedClassUpper(j, classes);
-    csv += Row({std::to_string(j + 1), CsvNumber(lower), CsvNumber(upper),
+    csv += Row({std::to_string(j + 1), textfile::ShortestReal(lower), textfile::ShortestReal(upper),
                 std::to_string(counts[j]),
-                CsvNumber(MaxwellClassCount(s.NumMolecules, s2, lower, upper))});
+                textfile::ShortestReal(MaxwellClassCount(s.NumMolecules, s2, lower, upper))});
   }
   return csv;
 }

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace textfile {
@@ -69,6 +71,44 @@ int HexValue(char c) {
   return -1;
 }
 
+/// The shortest significant digits (no trailing zero) that read back as the positive finite
+/// value, and the decimal exponent of the first: value = d.ddd × 10^exponent10.
+void ShortestDigits(double value, std::string& digits, int& exponent10) {
+  char text[48];
+  for (int precision = 1;; ++precision) {
+    // The nearest decimal of this many digits, "d.ddde±xx" (17 digits always read back).
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
+    const char* e = std::strchr(text, 'e');
+    const int exponent = std::atoi(e + 1);
+    std::string nearest;
+    for (const char* c = text; c < e; ++c) {
+      if (*c != '.') nearest += *c;
+    }
+    bool found = std::strtod(text, nullptr) == value;
+    if (found) {
+      digits = nearest;
+      exponent10 = exponent;
+    } else {
+      // Below a power of two the doubles lie twice as close as above it, so the nearest
+      // decimal can miss while its upper or lower neighbour still reads back (at most one
+      // of them can, since the nearest lies between them).
+      const unsigned long long middle = std::strtoull(nearest.c_str(), nullptr, 10);
+      const int scale = exponent - (precision - 1);  // value of the last digit: 10^scale
+      for (const unsigned long long neighbour : {middle - 1, middle + 1}) {
+        std::snprintf(text, sizeof text, "%llue%d", neighbour, scale);
+        if (neighbour != 0 && std::strtod(text, nullptr) == value) {
+          digits = std::to_string(neighbour);
+          exponent10 = scale + static_cast<int>(digits.size()) - 1;
+          found = true;
+          break;
+        }
+      }
+    }
+    if (found) break;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+
 }  // namespace
 
 std::string FormatInteger(int64_t value) { return std::to_string(value); }
@@ -112,6 +152,45 @@ std::string FormatReal(double value) {
   out.append(4 - exponentDigits.size(), '0');
   out += exponentDigits;
   return out;
+}
+
+std::string ShortestReal(double value) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  const std::string sign = std::signbit(value) ? "-" : "";
+  if (value == 0) return sign + "0";
+  std::string digits;
+  int exponent10 = 0;
+  ShortestDigits(std::fabs(value), digits, exponent10);
+  const int count = static_cast<int>(digits.size());
+
+  std::string scientific = digits.substr(0, 1);
+  if (count > 1) {
+    scientific += '.';
+    scientific.append(digits, 1);
+  }
+  scientific += exponent10 < 0 ? "e-" : "e+";
+  const int magnitude = exponent10 < 0 ? -exponent10 : exponent10;
+  if (magnitude < 10) scientific += '0';
+  scientific += std::to_string(magnitude);
+
+  std::string fixed;
+  if (exponent10 >= count - 1) {
+    // A whole number in fixed form shows all its exact digits, not the shortest ones and
+    // zeros (the length is the same).
+    char whole[320];
+    std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
+    fixed = whole;
+  } else if (exponent10 >= 0) {
+    fixed = digits.substr(0, static_cast<size_t>(exponent10) + 1);
+    fixed += '.';
+    fixed.append(digits, static_cast<size_t>(exponent10) + 1);
+  } else {
+    fixed = "0.";
+    fixed.append(static_cast<size_t>(-exponent10 - 1), '0');
+    fixed += digits;
+  }
+  return sign + (scientific.size() < fixed.size() ? scientific : fixed);
 }
 
 bool ParseInteger(std::string_view text, int32_t& value) {

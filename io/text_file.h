@@ -24,6 +24,12 @@ std::string FormatInteger(int64_t value);
 /// " 0.00000000000000E+0000". Not defined for infinities and NaN (callers check IsWritable).
 std::string FormatReal(double value);
 
+/// The shortest text that reads back as the same double, as std::to_chars writes it without
+/// a format ("0.5", "-1e-07", "123456789"): the fewest significant digits (of those, the
+/// nearest to the value), in fixed or scientific form, whichever is shorter (fixed on a tie);
+/// "inf", "-inf", "nan" for the rest. Made without to_chars, which not every build's library has.
+std::string ShortestReal(double value);
+
 /// True when FormatReal can write the value (it is finite).
 bool IsWritable(double value);
 

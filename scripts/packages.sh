@@ -6,6 +6,8 @@
 #   scripts/test:                       HS_BUILD_PACKAGES HS_TEST_PACKAGES
 #   scripts/fuzz (from .ci/run):        HS_BUILD_PACKAGES HS_FUZZ_PACKAGES
 #   scripts/package:                    HS_BUILD_PACKAGES HS_PACKAGE_PACKAGES
+#   scripts/web:                        HS_BUILD_PACKAGES HS_WEB_PACKAGES
+#   scripts/test-web (from .ci/run):    HS_BUILD_PACKAGES HS_TEST_PACKAGES HS_WEB_PACKAGES
 
 # Building and running the program and the export tool; the fonts are compiled in.
 HS_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libpng-dev hershey-fonts-data \
@@ -17,6 +19,10 @@ HS_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb des
 HS_FUZZ_PACKAGES="clang libclang-rt-dev"
 # The Debian package: dpkg-shlibdeps works out its dependencies.
 HS_PACKAGE_PACKAGES="dpkg-dev file"
+# The browser build: emscripten (it brings node), the GoogleTest sources its tests are built
+# from, and chromium for the page tests. Their npm packages need npm: Debian's package "npm"
+# where node came without it (scripts/test-web asks for it only then).
+HS_WEB_PACKAGES="emscripten googletest chromium"
 
 # hs_ensure_packages LIST...: as root installs what is missing of the given lists;
 # otherwise prints the install line and stops.

@@ -1,7 +1,7 @@
 #include "ui/number_text.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -31,10 +31,11 @@ std::string FixedText(double value, int decimals) {
 
   // The exact expansion, so that the rounding below never sees a value already rounded
   // (printf-style output rounds ties to even, which is not what the screen wants).
+  // The C library prints the exact value when asked for this many digits (every build's
+  // library does: the browser build's as well as glibc).
   static thread_local char buffer[kExactDigits + 400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::fixed, kExactDigits);
-  std::string digits(buffer, result.ptr);  // "III.FFFF...", kExactDigits fractional digits
+  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", kExactDigits, magnitude);
+  std::string digits(buffer, static_cast<size_t>(length));  // "III.FFFF...", kExactDigits fractional digits
 
   const size_t point = digits.find('.');
   std::string integerPart = digits.substr(0, point);

@@ -49,27 +49,54 @@ Png ReadPng(const std::string& path) {
   return out;
 }
 
+// Both writers: the program's (libpng here) and the one without any library (the browser
+// build's, stored deflate blocks with its own checksums, which libpng verifies on reading).
+// The sizes give one stored block, and several with a short last one.
 TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
   const std::string dir = harness::FreshDir();
-  std::vector<uint8_t> pixels(640 * 480);
-  for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>((k / 7 + k / 640) % 16);
-  ASSERT_TRUE(device::WriteIndexedPng(dir + "/p.png", pixels.data(), 640, 480));
-  const Png png = ReadPng(dir + "/p.png");
-  EXPECT_EQ(png.width, 640);
-  EXPECT_EQ(png.height, 480);
-  EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_PALETTE);
-  EXPECT_EQ(png.bitDepth, 8);
-  EXPECT_EQ(png.pixels, pixels);
+  using Writer = bool (*)(const std::string&, const uint8_t*, int, int);
+  const struct {
+    const char* name;
+    Writer write;
+  } writers[] = {
+      {"library", &device::WriteIndexedPng},
+      {"stored", [](const std::string& path, const uint8_t* pixels, int width, int height) {
+         const std::string bytes = device::detail::EncodeIndexedPng(pixels, width, height);
+         std::FILE* f = std::fopen(path.c_str(), "wb");
+         if (!f) return false;
+         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+         return std::fclose(f) == 0 && written;
+       }},
+  };
+  const struct {
+    int width, height;
+  } sizes[] = {{640, 480}, {3, 2}, {256, 255}};
   // The standard EGA/VGA colours.
   const uint32_t ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                             0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  ASSERT_EQ(png.palette.size(), 16u);
-  for (int c = 0; c < 16; ++c) {
-    const uint32_t rgb = (uint32_t(png.palette[c].red) << 16) | (uint32_t(png.palette[c].green) << 8) | png.palette[c].blue;
-    EXPECT_EQ(rgb, ega[c]) << c;
-    EXPECT_EQ(device::PaletteRgb(c), ega[c]) << c;
+  for (const auto& writer : writers) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(writer.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+      std::vector<uint8_t> pixels(static_cast<size_t>(size.width) * size.height);
+      for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>((k / 7 + k / 640) % 16);
+      const std::string path = dir + "/" + writer.name + ".png";
+      ASSERT_TRUE(writer.write(path, pixels.data(), size.width, size.height));
+      const Png png = ReadPng(path);
+      EXPECT_EQ(png.width, size.width);
+      EXPECT_EQ(png.height, size.height);
+      EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_PALETTE);
+      EXPECT_EQ(png.bitDepth, 8);
+      EXPECT_EQ(png.pixels, pixels);
+      ASSERT_EQ(png.palette.size(), 16u);
+      for (int c = 0; c < 16; ++c) {
+        const uint32_t rgb = (uint32_t(png.palette[c].red) << 16) | (uint32_t(png.palette[c].green) << 8) | png.palette[c].blue;
+        EXPECT_EQ(rgb, ega[c]) << c;
+        EXPECT_EQ(device::PaletteRgb(c), ega[c]) << c;
+      }
+    }
+    std::vector<uint8_t> pixels(640 * 480);
+    EXPECT_FALSE(writer.write(dir + "/no/such/folder/p.png", pixels.data(), 640, 480));
   }
-  EXPECT_FALSE(device::WriteIndexedPng(dir + "/no/such/folder/p.png", pixels.data(), 640, 480));
 }
 
 TEST(Shots, CaptureTheScreenAtThePollAndTheTextScreenWhenClosed) {

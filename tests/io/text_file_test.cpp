@@ -1,9 +1,11 @@
-// The text-file conventions: the 23-character real form, and the reading rules.
+// The text-file conventions: the 23-character real form, the shortest real text, and the
+// reading rules.
 #include "io/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +93,69 @@ TEST(FormatReal, AgreesWithLibraryAwayFromTiesAndReadsBack) {
     ++compared;
   }
   EXPECT_GT(compared, 15000);
+}
+
+// What std::to_chars writes for these: the choice of fixed or scientific form by length, whole
+// numbers with all their exact digits, and the neighbour of the nearest decimal below a
+// power of two.
+const RealCase kShortestCases[] = {
+    {0.5, "0.5"},
+    {-1e-7, "-1e-07"},
+    {123456789.0, "123456789"},
+    {1e20, "1e+20"},
+    {1e-4, "1e-04"},
+    {0.001, "0.001"},
+    {1e15, "1e+15"},
+    {0.1, "0.1"},
+    {1.0 / 3, "0.3333333333333333"},
+    {-0.0, "-0"},
+    {0.0, "0"},
+    {4.9406564584124654e-324, "5e-324"},
+    {DBL_MAX, "1.7976931348623157e+308"},
+    {9007199254740992.0, "9007199254740992"},
+    {4.35, "4.35"},
+    {100.0, "100"},
+    {123456.7, "123456.7"},
+    {DBL_MIN, "2.2250738585072014e-308"},
+    {0x1.1a72dcd442de2p+62, "5088143117563430912"},
+    {HUGE_VAL, "inf"},
+    {-HUGE_VAL, "-inf"},
+};
+
+TEST(ShortestReal, KnownValues) {
+  for (const RealCase& c : kShortestCases) {
+    EXPECT_EQ(textfile::ShortestReal(c.value), c.text) << "value " << c.value;
+  }
+}
+
+// Where the library has it, the same text as std::to_chars for random bit patterns and for
+// every power of two and the double just below it; each text reads back as its value.
+TEST(ShortestReal, AgreesWithToCharsAndReadsBack) {
+  std::vector<double> values;
+  std::mt19937_64 random(2024);
+  while (values.size() < 30000) {
+    const uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  for (int e = -1074; e <= 1023; ++e) {
+    values.push_back(std::ldexp(1.0, e));
+    values.push_back(-std::nextafter(std::ldexp(1.0, e), 0.0));
+  }
+  int differ = 0;
+  for (const double value : values) {
+    const std::string text = textfile::ShortestReal(value);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+#if defined(__cpp_lib_to_chars)
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (std::string(buffer, result.ptr) != text && ++differ <= 5) {
+      ADD_FAILURE() << std::hexfloat << value << ": " << std::string(buffer, result.ptr) << " but " << text;
+    }
+#endif
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST(FormatInteger, PlainDigits) {

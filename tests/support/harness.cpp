@@ -27,6 +27,18 @@ std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// The program to run: the environment variable HS_HEADLESS_PROGRAM, else the CMake cache
+// variable of that name, else the headless program of this build. It is a command (words
+// split by the shell), so that another build of the program can run under its engine, such
+// as the browser build's under node.
+std::string HeadlessCommand() {
+  if (const char* program = std::getenv("HS_HEADLESS_PROGRAM"); program != nullptr && *program != '\0') {
+    return program;
+  }
+  const std::string configured = HS_HEADLESS_PROGRAM;
+  return configured.empty() ? Quote(HS_HEADLESS_EXE) : configured;
+}
+
 }  // namespace
 
 std::string ConfigText(int molecules, double density, double diameter, int steps) {
@@ -51,7 +63,7 @@ Run RunAsIn(bool unprivileged, const std::string& dir, const std::string& script
   const std::string prefix = unprivileged ? support::UnprivilegedCommandPrefix() : "";
   // A hung program is ended after two minutes; the script's own end exits with 90 earlier.
   const std::string command = "cd " + Quote(dir) + " && timeout -k 5 120 " + prefix +
-                              Quote(HS_HEADLESS_EXE) + " --shots shots script.txt > stdout.txt" +
+                              HeadlessCommand() + " --shots shots script.txt > stdout.txt" +
                               " 2> stderr.txt < /dev/null";
   const int status = std::system(command.c_str());
   if (status == -1) {

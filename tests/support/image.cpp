@@ -1,9 +1,13 @@
 #include "tests/support/image.h"
 
 #include <gtest/gtest.h>
+#if HS_TEST_LIBPNG
 #include <png.h>
+#endif
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace harness {
 
@@ -17,6 +21,7 @@ int Image::Count(int c, int x1, int y1, int x2, int y2) const {
   return n;
 }
 
+#if HS_TEST_LIBPNG
 Image LoadPng(const std::string& path) {
   Image image;
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -51,6 +56,63 @@ Image LoadPng(const std::string& path) {
   image.pixels = std::move(pixels);
   return image;
 }
+#else
+namespace {
+
+uint32_t BigEndian(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t k = 0; k < 4; ++k) value = (value << 8) | static_cast<uint8_t>(bytes[at + k]);
+  return value;
+}
+
+}  // namespace
+
+// Without libpng (the browser build's tests) only what that build writes is read: an 8-bit
+// indexed PNG whose image data lies in stored deflate blocks, rows without a filter.
+Image LoadPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Image{};
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string bytes = text.str();
+  if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return Image{};
+  int width = 0, height = 0;
+  std::string zlib;
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    const uint32_t length = BigEndian(bytes, at);
+    const std::string type = bytes.substr(at + 4, 4);
+    if (at + 12 + length > bytes.size()) return Image{};
+    if (type == "IHDR") {
+      width = static_cast<int>(BigEndian(bytes, at + 8));
+      height = static_cast<int>(BigEndian(bytes, at + 12));
+      if (bytes[at + 16] != 8 || bytes[at + 17] != 3) return Image{};
+    } else if (type == "IDAT") {
+      zlib += bytes.substr(at + 8, length);
+    }
+    at += 12 + length;
+  }
+  std::string raw;
+  size_t at = 2;  // past the zlib header
+  for (bool last = false; !last;) {
+    if (at + 5 > zlib.size() || (zlib[at] & 0x06) != 0) return Image{};  // stored blocks only
+    last = (zlib[at] & 1) != 0;
+    const size_t length = static_cast<uint8_t>(zlib[at + 1]) | (static_cast<size_t>(static_cast<uint8_t>(zlib[at + 2])) << 8);
+    raw += zlib.substr(at + 5, length);
+    at += 5 + length;
+  }
+  if (width <= 0 || raw.size() != static_cast<size_t>(height) * (static_cast<size_t>(width) + 1)) return Image{};
+  Image image;
+  image.width = width;
+  image.height = height;
+  for (int y = 0; y < height; ++y) {
+    const size_t row = static_cast<size_t>(y) * (static_cast<size_t>(width) + 1);
+    if (raw[row] != 0) return Image{};
+    image.pixels.insert(image.pixels.end(), raw.begin() + static_cast<long>(row) + 1,
+                        raw.begin() + static_cast<long>(row) + 1 + width);
+  }
+  return image;
+}
+#endif
 
 int TextCells(const Image& image, int x, int y, int c, int maxCells) {
   if (!image.Loaded()) return -1;

@@ -1,7 +1,9 @@
 // The common part of the layer: text screen, keyboard, mouse counter and range, files,
 // palette, PNG files, clock, and the choice of backend.
 #include <fcntl.h>
+#if HS_DEVICE_LIBPNG
 #include <png.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +224,7 @@ uint32_t PaletteRgb(int c) {
   return kPalette[c & 15];
 }
 
+#if HS_DEVICE_LIBPNG
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
@@ -257,6 +260,16 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
 }
+#else
+// Without libpng (the browser build) the image data is stored uncompressed.
+bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height) {
+  const std::string png = detail::EncodeIndexedPng(pixels, width, height);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  return std::fclose(file) == 0 && written;
+}
+#endif
 
 namespace detail {
 
@@ -279,6 +292,23 @@ void RenderShown(uint8_t* out) {
     const std::string& text = l.rows[static_cast<size_t>(r)];
     for (size_t c = 0; c < text.size() && c < static_cast<size_t>(kTextColumns); ++c) {
       DrawGlyphInto(out, ScreenWidth, static_cast<int>(c) * 8, r * 16, static_cast<uint8_t>(text[c]), 2, 7);
+    }
+  }
+}
+
+void DrawCursorInto(uint8_t* picture, int x, int y) {
+  // 'X' black edge, '.' white inside, blank transparent.
+  static constexpr const char* kArrow[] = {
+      "X",          "XX",          "X.X",       "X..X",      "X...X",     "X....X",
+      "X.....X",    "X......X",    "X.......X", "X........X", "X.....XXXXX", "X..X..X",
+      "X.X X..X",   "XX  X..X",    "X    X..X", "     X..X", "      XX",
+  };
+  ClampToRange(x, y);
+  for (int r = 0; r < static_cast<int>(sizeof kArrow / sizeof kArrow[0]); ++r) {
+    for (int c = 0; kArrow[r][c]; ++c) {
+      const int px = x + c, py = y + r;
+      if (kArrow[r][c] == ' ' || px >= ScreenWidth || py >= ScreenHeight) continue;
+      picture[static_cast<size_t>(py) * ScreenWidth + px] = kArrow[r][c] == 'X' ? 0 : 15;
     }
   }
 }

@@ -2,8 +2,9 @@
 //
 // The program draws into a 640x480 framebuffer of palette indices (0..15, the standard
 // EGA/VGA colours) through the drawing calls below. Only a backend turns that
-// buffer into pixels: the SDL window (ui/device/sdl_backend.cpp) or the in-memory screen of
-// the test harness (ui/device/headless_backend.cpp). Nothing outside this folder includes SDL.
+// buffer into pixels: the SDL window (ui/device/sdl_backend.cpp), the browser page
+// (ui/device/web_backend.cpp, the browser build) or the in-memory screen of the test harness
+// (ui/device/headless_backend.cpp). Nothing outside this folder includes SDL or emscripten.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +107,9 @@ namespace device {
 
 /// Chooses the real window (created by initgraph).
 void UseSdlBackend();
+/// Chooses the browser page (the browser build only): the picture on the page's canvas, keys
+/// and mouse from its events.
+void UseWebBackend();
 /// Chooses the in-memory screen driven by a script (its language is described at the top of
 /// ui/device/headless_backend.cpp); shots go into shotsDir. Exits with code 90 when the
 /// script is used up and the program has polled 10,000,000 more times.

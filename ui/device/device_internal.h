@@ -67,6 +67,76 @@ inline bool TakeProgramWorking() {
   return working;
 }
 
+/// The mouse buttons as the program reads them. A quick click can press and release between
+/// two polls; the press must still be seen by one MouseRead, so its release waits for that read.
+class ButtonLatch {
+ public:
+  /// A button went down (bit 1 left, 2 right, 4 middle).
+  void Press(uint8_t bit) {
+    held_ |= bit;
+    unseen_ |= bit;
+    deferred_ &= static_cast<uint8_t>(~bit);
+  }
+  /// A button went up; if no read has seen it down yet, it stays down for one more read.
+  void Release(uint8_t bit) {
+    if (unseen_ & bit) {
+      deferred_ |= bit;
+    } else {
+      held_ &= static_cast<uint8_t>(~bit);
+    }
+  }
+  /// The mask one MouseRead returns; releases that waited for this read apply afterwards.
+  uint8_t Read() {
+    const uint8_t buttons = held_;
+    unseen_ = 0;
+    held_ &= static_cast<uint8_t>(~deferred_);
+    deferred_ = 0;
+    return buttons;
+  }
+
+ private:
+  uint8_t held_ = 0;
+  uint8_t unseen_ = 0;    // pressed since the last read
+  uint8_t deferred_ = 0;  // released before a read saw them pressed
+};
+
+/// Draws the program's mouse cursor (black edge, white inside, hot spot at its top left) into
+/// a shown picture of ScreenWidth x ScreenHeight indices, at the pointer clamped to the range.
+void DrawCursorInto(uint8_t* picture, int x, int y);
+
+/// Tells a program that only waits for input from one at work, from its polls. The program
+/// busy-polls while it waits; a backend that shows the picture sleeps briefly in such polls
+/// instead of burning a core.
+class IdleGauge {
+ public:
+  /// One poll at now [s]; drawn: something was drawn since the last poll. True when the
+  /// program has polled again and again with nothing drawn and no work in between, for a while
+  /// after its last drawing: the poll may sleep.
+  bool Poll(double now, bool drawn) {
+    if (drawn) {
+      lastDrawn_ = now;
+      cleanPolls_ = 0;
+    } else if (TakeProgramWorking()) {
+      cleanPolls_ = 0;  // a run between polls is work even when it draws nothing
+    } else if (now - lastPoll_ < kBusyGap) {
+      ++cleanPolls_;
+    } else {
+      cleanPolls_ = 0;
+    }
+    return cleanPolls_ > kIdlePolls && now - lastDrawn_ > kIdleAfterDrawing;
+  }
+  /// The poll, or a wait of the program, ended at now [s].
+  void Done(double now) { lastPoll_ = now; }
+
+ private:
+  static constexpr int kIdlePolls = 200;             // polls with nothing drawn before waiting
+  static constexpr double kBusyGap = 0.002;          // [s] a longer gap between polls means work
+  static constexpr double kIdleAfterDrawing = 0.05;  // [s] no waiting this soon after drawing
+  double lastPoll_ = 0.0;   // [s]
+  double lastDrawn_ = 0.0;  // [s]
+  int cleanPolls_ = 0;      // consecutive quick polls with nothing drawn
+};
+
 /// The chosen backend (the in-memory one with an empty script when none was chosen).
 Backend& CurrentBackend();
 /// Installs a backend; the layer owns it.
@@ -95,6 +165,9 @@ void ResetGraphics();
 /// Draws an 8x8 glyph into an indexed buffer of the given stride, each glyph row repeated
 /// rowRepeat times; pixels outside the glyph keep their value.
 void DrawGlyphInto(uint8_t* buffer, int stride, int x, int y, uint8_t ch, int rowRepeat, uint8_t c);
+/// An 8-bit indexed PNG of the picture with the 16-colour palette, its image data in stored
+/// (uncompressed) deflate blocks: the file's bytes (no library needed).
+std::string EncodeIndexedPng(const uint8_t* pixels, int width, int height);
 /// Key name of a script line ("Enter", "F1", ...) as the key it gives; false if unknown.
 bool KeyByName(const std::string& name, KeyEvent& key);
 

@@ -30,9 +30,6 @@ namespace {
 
 constexpr const char* kTitle = "Hard spheres - molecular dynamics";
 constexpr double kTitleMessageSeconds = 3.0;  // [s] a saved screenshot is named this long
-constexpr int kIdlePolls = 200;               // polls with nothing drawn before waiting
-constexpr double kBusyGap = 0.002;            // [s] a longer gap between polls means work
-constexpr double kIdleAfterDrawing = 0.05;    // [s] no waiting this soon after drawing
 constexpr int kIdleWaitMs = 10;               // [ms] longest single wait of an idle poll
 constexpr double kPumpSeconds = 0.0005;       // [s] shortest time between two event fetches
 constexpr const char* kErrorTitle = "Hard spheres";
@@ -62,13 +59,6 @@ bool RasterisesInSoftware(SDL_Renderer* renderer) {
   }
   return false;
 }
-
-// The pointer: 'X' black edge, '.' white inside, its hot spot at the top left.
-constexpr const char* kArrow[] = {
-    "X",           "XX",          "X.X",         "X..X",        "X...X",       "X....X",
-    "X.....X",     "X......X",    "X.......X",   "X........X",  "X.....XXXXX", "X..X..X",
-    "X.X X..X",    "XX  X..X",    "X    X..X",   "     X..X",   "      XX",
-};
 
 class SdlBackend;
 SdlBackend* liveWindow = nullptr;  // the backend whose window is open, for the exit handler
@@ -118,13 +108,9 @@ class SdlBackend final : public Backend {
 
   void PollMouse(uint8_t& buttons, int& x, int& y) override {
     Service();
-    buttons = buttons_;
+    buttons = buttons_.Read();
     x = x_;
     y = y_;
-    // A release that came before this read saw the press is applied only now.
-    unseenPress_ = 0;
-    buttons_ &= static_cast<uint8_t>(~deferredRelease_);
-    deferredRelease_ = 0;
   }
 
   void RangeChanged() override { cursorMoved_ = true; }
@@ -156,7 +142,7 @@ class SdlBackend final : public Backend {
       if (NeedsPresent() && untilFrame < wait) wait = untilFrame;
       WaitForEvent(std::clamp(static_cast<int>(wait * 1000.0), 1, kIdleWaitMs));
     }
-    lastPoll_ = ClockSeconds();
+    idle_.Done(ClockSeconds());
   }
 
   void SaveScreenshot() {
@@ -289,24 +275,15 @@ class SdlBackend final : public Backend {
     if (!Ensure()) return;
     TakeDrawing();
     const double now = ClockSeconds();
-    if (drawnSincePoll_) {
-      drawnSincePoll_ = false;
-      lastDrawn_ = now;
-      cleanPolls_ = 0;
-    } else if (TakeProgramWorking()) {
-      cleanPolls_ = 0;  // a run between polls is work even when it draws nothing
-    } else if (now - lastPoll_ < kBusyGap) {
-      ++cleanPolls_;
-    } else {
-      cleanPolls_ = 0;
-    }
+    const bool idle = idle_.Poll(now, drawnSincePoll_);
+    drawnSincePoll_ = false;
     // Fetching events costs a system call; a step of a run is often far shorter than that.
     if (now - lastPump_ >= kPumpSeconds) {
       Pump();
       lastPump_ = now;
     }
     MaybePresent(now);
-    if (cleanPolls_ > kIdlePolls && now - lastDrawn_ > kIdleAfterDrawing && keys_.empty()) {
+    if (idle && keys_.empty()) {
       int waitMs = kIdleWaitMs;
       if (NeedsPresent()) {
         waitMs = std::clamp(static_cast<int>((lastPresent_ + frameSeconds_ - now) * 1000.0) + 1, 1, kIdleWaitMs);
@@ -314,7 +291,7 @@ class SdlBackend final : public Backend {
       WaitForEvent(waitMs);
       MaybePresent(ClockSeconds());
     }
-    lastPoll_ = ClockSeconds();
+    idle_.Done(ClockSeconds());
   }
 
   void WaitForEvent(int ms) {
@@ -363,16 +340,10 @@ class SdlBackend final : public Backend {
                             : e.button.button == SDL_BUTTON_RIGHT  ? 2
                             : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                    : 0;
-        // A quick click can press and release between two polls; the press must still be
-        // seen by one MouseRead, so its release waits for that read.
         if (e.type == SDL_MOUSEBUTTONDOWN) {
-          buttons_ |= bit;
-          unseenPress_ |= bit;
-          deferredRelease_ &= static_cast<uint8_t>(~bit);
-        } else if (unseenPress_ & bit) {
-          deferredRelease_ |= bit;
+          buttons_.Press(bit);
         } else {
-          buttons_ &= static_cast<uint8_t>(~bit);
+          buttons_.Release(bit);
         }
         x_ = e.button.x;
         y_ = e.button.y;
@@ -484,6 +455,8 @@ class SdlBackend final : public Backend {
     dirty_ = false;
     cursorMoved_ = false;
     RenderShown(shown_.data());
+    shownCursor_ = CursorVisible();
+    if (shownCursor_) DrawCursorInto(shown_.data(), x_, y_);
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
@@ -491,19 +464,6 @@ class SdlBackend final : public Backend {
       uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<size_t>(y) * pitch);
       const uint8_t* src = &shown_[static_cast<size_t>(y) * ScreenWidth];
       for (int x = 0; x < ScreenWidth; ++x) row[x] = argb_[src[x] & 15];
-    }
-    shownCursor_ = CursorVisible();
-    if (shownCursor_) {
-      int cx = x_, cy = y_;
-      ClampToRange(cx, cy);
-      for (int r = 0; r < static_cast<int>(sizeof kArrow / sizeof kArrow[0]); ++r) {
-        for (int c = 0; kArrow[r][c]; ++c) {
-          const int px = cx + c, py = cy + r;
-          if (kArrow[r][c] == ' ' || px >= ScreenWidth || py >= ScreenHeight) continue;
-          uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<size_t>(py) * pitch);
-          row[px] = kArrow[r][c] == 'X' ? argb_[0] : argb_[15];
-        }
-      }
     }
     SDL_UnlockTexture(texture_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -520,9 +480,7 @@ class SdlBackend final : public Backend {
   uint32_t argb_[16] = {};
   std::vector<uint8_t> shown_;
   std::deque<KeyEvent> keys_;
-  uint8_t buttons_ = 0;
-  uint8_t unseenPress_ = 0;      // buttons pressed since the last MouseRead
-  uint8_t deferredRelease_ = 0;  // buttons released before a MouseRead saw them pressed
+  ButtonLatch buttons_;
   int x_ = 0, y_ = 0;              // pointer [screen pixels, not yet clamped]
   bool dirty_ = true;              // drawn since the picture was last shown
   double reshowUntil_ = 0.0;       // [s] the picture is shown at every refresh until then
@@ -532,10 +490,8 @@ class SdlBackend final : public Backend {
   bool shownCursor_ = false;       // the cursor is in the picture on the window
   double frameSeconds_ = 1.0 / 60;  // [s] display refresh period
   double lastPresent_ = -1.0;      // [s]
-  double lastPoll_ = 0.0;          // [s]
-  double lastDrawn_ = 0.0;         // [s]
   double lastPump_ = -1.0;         // [s]
-  int cleanPolls_ = 0;             // consecutive quick polls with nothing drawn
+  IdleGauge idle_;
   double titleRestoreAt_ = 0.0;    // [s] 0 when the title is the normal one
 };
 

@@ -1,0 +1,255 @@
+// The browser build's page in Debian's chromium, against the native headless program of the
+// same moment: the same picture pixel for pixel, the same report, the same saved files.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import {
+  DEFAULT_CONFIG, W, H, at, canvasPicture, click, decodePng, differences, freshDir, keys, openPage,
+  pageFile, pointerAway, runNative, settled, sleep, startBrowser, stored, type, waitForOutput,
+  waitForPicture, waitUntil, webDir,
+} from './support.mjs';
+
+// The author window closed and the Accidental placement chosen: the menu waits.
+const TO_MENU = 'key Enter\nkey a\n';
+const QUIT = 'key x\nkey y\n';
+
+let site;
+before(async () => {
+  site = await startBrowser();
+});
+after(async () => {
+  await site.close();
+});
+
+async function toMenu(page) {
+  await settled(page);
+  await keys(page, 'Enter');
+  await settled(page);
+  await keys(page, 'a');
+  await settled(page);
+}
+
+describe('the page', () => {
+  test('shows the start-up screen as the native program does, with the default configuration', async () => {
+    const native = runNative('shot start\n' + TO_MENU + 'shot menu\n' + QUIT);
+    const { page, errors } = await openPage(site.browser, site.url);
+    await waitForPicture(page, native.shots.start, 'start-up screen');
+    // A first visit finds the default configuration in the folder.
+    await stored(page);
+    assert.equal((await pageFile(page, 'tirvak.cfg')).toString('latin1'), DEFAULT_CONFIG);
+    await toMenu(page);
+    await waitForPicture(page, native.shots.menu, 'menu after the default configuration was read');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('takes keys and clicks as the window does: placement, a graph, the exit prompt, the end', async () => {
+    // Clicks reach the placement window, the graph button and the prompt's Yes; a key opens
+    // the prompt. The same lines drive the native program.
+    const native = runNative('key Enter\nclick 240 185\nidle 200\nshot placed\nclick 580 66\nidle 200\nshot graph\n' +
+      'key x\nidle 200\nshot prompt\nclick 585 413\n');
+    const { page, downloads } = await openPage(site.browser, site.url);
+    await settled(page);
+    await keys(page, 'Enter');
+    await settled(page);
+    await click(page, 240, 185);
+    await settled(page);
+    await pointerAway(page);
+    await waitForPicture(page, native.shots.placed, 'placed by a click');
+
+    await click(page, 580, 66);
+    await settled(page);
+    await pointerAway(page);
+    await waitForPicture(page, native.shots.graph, 'graph opened by a click');
+
+    // F12 downloads the screen as shown, without the cursor.
+    await keys(page, 'F12');
+    let names = [];
+    for (let i = 0; i < 100 && !names.includes('screen-001.png'); ++i, await sleep(50)) names = readdirSync(downloads);
+    assert.ok(names.includes('screen-001.png'), `downloaded: ${names}`);
+    const png = decodePng(readFileSync(join(downloads, 'screen-001.png')));
+    assert.equal(png.width, W);
+    assert.equal(png.height, H);
+    assert.equal(differences(png.pixels, native.shots.graph).count, 0, 'the downloaded picture');
+
+    await keys(page, 'x');
+    await settled(page);
+    await waitForPicture(page, native.shots.prompt, 'exit prompt');
+
+    // The program's own cursor is drawn while the pointer is over the picture.
+    const p = await at(page, 300, 300);
+    await page.mouse.move(p.x, p.y);
+    await settled(page);
+    const withCursor = await canvasPicture(page);
+    const d = differences(withCursor, native.shots.prompt);
+    assert.ok(d.count > 0 && d.count < 200, `cursor pixels: ${d.count}`);
+
+    await click(page, 585, 413);
+    await waitUntil(page, () => !document.getElementById('end').hidden, 'the end of the program');
+    const closing = await page.$eval('#closing', (e) => e.textContent);
+    assert.equal(closing, native.lines.slice(-4).join('\n'));
+    // Starting again shows the start-up screen once more.
+    await Promise.all([page.waitForNavigation(), page.click('#again')]);
+    await waitUntil(page, () => window.Module && Module.calledRun === true, 'the program to start again');
+    const again = runNative('shot start\n' + TO_MENU + QUIT);
+    await waitForPicture(page, again.shots.start, 'start-up screen after starting again');
+    await page.close();
+  });
+
+  test('makes a calculation run whose report equals the native one', async () => {
+    const native = runNative(TO_MENU + 'key a\nuntil-text Press key to continue\nkey Enter\n' + QUIT);
+    const { page } = await openPage(site.browser, site.url);
+    await toMenu(page);
+    await keys(page, 'a');
+    await waitForOutput(page, 'Press key to continue');
+    await keys(page, 'Enter');
+    await settled(page);
+    await keys(page, 'x', 'y');
+    await waitUntil(page, () => !document.getElementById('end').hidden, 'the end of the program');
+    const lines = await page.evaluate(() => Module.hsOutput);
+    assert.ok(native.lines.length > 10, native.out);
+    assert.deepEqual(lines, native.lines);
+    await page.close();
+  });
+
+  test('keeps a saved experiment across a reload, and loads it back', async () => {
+    const save = 'key s\ntype exp1\nkey Enter\ntype y\nkey Enter\nkey Enter\n';
+    const native = runNative(TO_MENU + save + QUIT);
+    const { page } = await openPage(site.browser, site.url);
+    await toMenu(page);
+    await keys(page, 's');
+    await settled(page);
+    await type(page, 'exp1');
+    await keys(page, 'Enter');
+    await settled(page);
+    await type(page, 'y');
+    await keys(page, 'Enter');
+    await settled(page);
+    await keys(page, 'Enter');
+    await settled(page);
+    await stored(page);
+    const saved = await pageFile(page, 'exp1.mol');
+    assert.ok(saved, 'exp1.mol in the folder');
+    assert.ok(saved.equals(native.file('exp1.mol')), 'the same file as the native program saves');
+
+    await page.reload();
+    await waitUntil(page, () => window.Module && Module.calledRun === true, 'the program to start again');
+    assert.ok((await pageFile(page, 'exp1.mol')).equals(saved), 'kept across the reload');
+    // Another placement, then the saved experiment back: saved again, it is the same file.
+    await toMenu(page);
+    for (const [command, name] of [['l', 'exp1'], ['s', 'copy']]) {
+      await keys(page, command);
+      await settled(page);
+      await type(page, name);
+      await keys(page, 'Enter');
+      await settled(page);
+      await type(page, 'y');
+      await keys(page, 'Enter');
+      await settled(page);
+      await keys(page, 'Enter');
+      await settled(page);
+    }
+    await stored(page);
+    assert.ok((await pageFile(page, 'copy.mol')).equals(saved), 'loaded and saved again');
+    await page.close();
+  });
+
+  test('downloads a file of the folder and takes an uploaded experiment into it', async () => {
+    const dir = freshDir('upload');
+    const native = runNative(TO_MENU + 'key s\ntype up1\nkey Enter\ntype y\nkey Enter\nkey Enter\n' + QUIT);
+    writeFileSync(join(dir, 'up1.mol'), native.file('up1.mol'));
+    writeFileSync(join(dir, 'toolongname.mol'), native.file('up1.mol'));
+    const { page, downloads } = await openPage(site.browser, site.url);
+    await settled(page);
+    const input = await page.$('#upload');
+    await input.uploadFile(join(dir, 'toolongname.mol'));
+    await waitUntil(page, () => /Upload a \.mol/.test(document.getElementById('status').textContent), 'the refusal');
+    assert.equal(await pageFile(page, 'toolongname.mol'), null);
+    await input.uploadFile(join(dir, 'up1.mol'));
+    await waitUntil(page, () => /Uploaded up1\.mol/.test(document.getElementById('status').textContent), 'the upload');
+    await stored(page);
+    assert.ok((await pageFile(page, 'up1.mol')).equals(native.file('up1.mol')));
+
+    await page.select('#files', 'up1.mol');
+    await page.click('#download');
+    let names = [];
+    for (let i = 0; i < 100 && !names.includes('up1.mol'); ++i, await sleep(50)) names = readdirSync(downloads);
+    assert.ok(readFileSync(join(downloads, 'up1.mol')).equals(native.file('up1.mol')));
+    await page.close();
+  });
+
+  test('uses little processor time while the menu waits', async () => {
+    const { page } = await openPage(site.browser, site.url);
+    await toMenu(page);
+    await sleep(500);
+    const pids = chromiumProcesses(site.browser.process().pid);
+    const seconds = 5;
+    const before = cpuSeconds(pids);
+    await sleep(seconds * 1000);
+    const used = cpuSeconds(pids) - before;
+    const percent = (100 * used) / seconds;
+    console.log(`idle CPU of the browser while the menu waits: ${percent.toFixed(1)} % of one core`);
+    assert.ok(percent < 15, `${percent.toFixed(1)} % of one core`);
+    await page.close();
+  });
+});
+
+describe('the single-file page', () => {
+  test('works opened from a file and keeps its folder across a reload', async () => {
+    const native = runNative('shot start\n' + TO_MENU + QUIT);
+    const page = await site.browser.newPage();
+    await page.setViewport({ width: 1300, height: 1000 });
+    await page.goto(pathToFileURL(join(webDir, 'hardspheres.html')).href);
+    await waitUntil(page, () => window.Module && Module.calledRun === true, 'the program to start');
+    await waitForPicture(page, native.shots.start, 'start-up screen');
+    await page.evaluate(() => FS.writeFile('/work/kept.mol', 'x'));
+    await page.evaluate(() => FS.syncfs(false, () => {}));
+    await stored(page);
+    await sleep(300);
+    await page.reload();
+    await waitUntil(page, () => window.Module && Module.calledRun === true, 'the program to start again');
+    assert.equal((await pageFile(page, 'kept.mol')).toString(), 'x');
+    await page.close();
+  });
+});
+
+// The browser's process and all below it.
+function chromiumProcesses(root) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const all = [];
+  const open = [root];
+  while (open.length) {
+    const pid = open.pop();
+    all.push(pid);
+    open.push(...(children.get(pid) || []));
+  }
+  return all;
+}
+
+// User and system time of the processes [s].
+function cpuSeconds(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'latin1');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch {
+      // ended
+    }
+  }
+  return ticks / 100;  // USER_HZ
+}

@@ -1,0 +1,236 @@
+// Shared by the browser tests: the served site, Debian's chromium through puppeteer-core, the
+// picture on the page's canvas as colour numbers, and the native headless program as the
+// reference for the same moment.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+import { serveSite } from '../../scripts/serve-site.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const sourceDir = resolve(here, '../..');
+/// The browser build's output and the native build's headless program (overridable).
+export const webDir = process.env.HS_WEB_DIR || join(sourceDir, 'build/web');
+export const nativeHeadless = process.env.HS_NATIVE_HEADLESS || join(sourceDir, 'build/release/hardspheres-headless');
+export const chromium = process.env.HS_CHROMIUM || '/usr/bin/chromium';
+
+export const W = 640, H = 480;
+/// The standard EGA/VGA colours, as the program's palette.
+export const PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
+/// The configuration the page holds on a first visit.
+export const DEFAULT_CONFIG = '100\r\n 5.00000000000000E-0001\r\n 1.00000000000000E-0001\r\n2000\r\n';
+
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+export function freshDir(prefix) {
+  return mkdtempSync(join(tmpdir(), `hs-${prefix}-`));
+}
+
+/// The site on 127.0.0.1 and a chromium with a fresh profile; close() ends both.
+export async function startBrowser() {
+  const server = await serveSite(join(webDir, 'site'));
+  const profile = freshDir('profile');
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    // Root in a container has no user namespaces for chromium's sandbox.
+    args: ['--no-sandbox', '--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check'],
+  });
+  return {
+    browser,
+    url: `http://127.0.0.1:${server.address().port}/`,
+    async close() {
+      await browser.close();
+      await new Promise((done) => server.close(done));
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/// A page on url whose program has started (wasm loaded, storage read); downloads go to the
+/// returned folder.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1300, height: 1000 });
+  const downloads = freshDir('downloads');
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await waitUntil(page, () => window.Module && Module.calledRun === true, 'the program to start');
+  return { page, downloads, errors };
+}
+
+/// Waits until fn (run in the page) is true; fails with what it waited for.
+export async function waitUntil(page, fn, what, timeoutMs = 30000, ...args) {
+  try {
+    await page.waitForFunction(fn, { timeout: timeoutMs, polling: 50 }, ...args);
+  } catch (e) {
+    throw new Error(`timed out waiting for ${what}: ${e.message}`);
+  }
+}
+
+/// Waits until the program has taken everything given to it and waits for input.
+export async function settled(page) {
+  await waitUntil(page, () => Module.hsWaiting(150), 'the program to wait for input');
+}
+
+/// Waits until the program has written a line containing text.
+export async function waitForOutput(page, text, timeoutMs = 60000) {
+  await waitUntil(page, (t) => Module.hsOutput.some((line) => line.includes(t)), `the line "${text}"`, timeoutMs, text);
+}
+
+/// The canvas as colour numbers (a pixel outside the palette is -1).
+export async function canvasPicture(page) {
+  const rgba = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 32768) text += String.fromCharCode.apply(null, data.subarray(i, i + 32768));
+    return btoa(text);
+  });
+  const bytes = Buffer.from(rgba, 'base64');
+  const index = new Map(PALETTE.map((rgb, c) => [rgb, c]));
+  const picture = new Int16Array(W * H);
+  for (let i = 0; i < W * H; ++i) {
+    const rgb = (bytes[4 * i] << 16) | (bytes[4 * i + 1] << 8) | bytes[4 * i + 2];
+    picture[i] = index.has(rgb) && bytes[4 * i + 3] === 255 ? index.get(rgb) : -1;
+  }
+  return picture;
+}
+
+/// Pixels in which two pictures differ, with the first few for the message.
+export function differences(a, b) {
+  let count = 0;
+  const first = [];
+  for (let i = 0; i < W * H; ++i) {
+    if (a[i] !== b[i]) {
+      if (first.length < 5) first.push(`(${i % W},${Math.floor(i / W)}) ${a[i]} vs ${b[i]}`);
+      ++count;
+    }
+  }
+  return { count, first: first.join(', ') };
+}
+
+/// Waits until the canvas shows the picture; fails with the differences of the last look.
+export async function waitForPicture(page, expected, what, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  for (;;) {
+    last = differences(await canvasPicture(page), expected);
+    if (last.count === 0) return;
+    if (Date.now() > end) throw new Error(`${what}: ${last.count} pixels differ, first ${last.first}`);
+    await sleep(100);
+  }
+}
+
+/// Reads an indexed PNG (any filter) into colour numbers, checking its palette.
+export function decodePng(buffer) {
+  let at = 8;
+  let width = 0, height = 0;
+  const idat = [];
+  let palette = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('latin1', at + 4, at + 8);
+    const data = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[9] !== 3) throw new Error('not an 8-bit indexed PNG');
+    } else if (type === 'PLTE') {
+      palette = [];
+      for (let i = 0; i < length; i += 3) palette.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    at += 12 + length;
+  }
+  if (palette.slice(0, 16).some((rgb, c) => rgb !== PALETTE[c])) throw new Error('another palette');
+  const raw = inflateSync(Buffer.concat(idat));
+  const pixels = new Int16Array(width * height);
+  const previous = new Uint8Array(width), row = new Uint8Array(width);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    for (let x = 0; x < width; ++x) {
+      const v = raw[y * (width + 1) + 1 + x];
+      const a = x > 0 ? row[x - 1] : 0, b = previous[x], c = x > 0 ? previous[x - 1] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      row[x] = (v + predictor) & 255;
+      pixels[y * width + x] = row[x];
+    }
+    previous.set(row);
+  }
+  return { width, height, pixels };
+}
+
+/// Runs the native headless program on the script in a fresh folder holding config as
+/// tirvak.cfg; its standard output, shots (as colour numbers) and files.
+export function runNative(script, config = DEFAULT_CONFIG) {
+  const dir = freshDir('native');
+  writeFileSync(join(dir, 'tirvak.cfg'), config);
+  writeFileSync(join(dir, 'script.txt'), script);
+  const out = execFileSync(nativeHeadless, ['--shots', 'shots', 'script.txt'], { cwd: dir, encoding: 'latin1', timeout: 120000 });
+  const shots = {};
+  if (existsSync(join(dir, 'shots'))) {
+    for (const name of readdirSync(join(dir, 'shots'))) {
+      shots[name.replace(/\.png$/, '')] = decodePng(readFileSync(join(dir, 'shots', name))).pixels;
+    }
+  }
+  const file = (name) => readFileSync(join(dir, name));
+  return { out, lines: out.split('\n').slice(0, -1), shots, file, dir };
+}
+
+/// Types keys as a person does (one key event each; names as puppeteer's: 'Enter', 'a').
+export async function keys(page, ...names) {
+  for (const name of names) await page.keyboard.press(name);
+}
+
+/// Types a text character by character.
+export async function type(page, text) {
+  for (const ch of text) await page.keyboard.press(ch);
+}
+
+/// Viewport position of picture pixel (x, y): its middle, whatever the page's scale.
+export async function at(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return { x: r.left + (x + 0.5) * r.width / W, y: r.top + (y + 0.5) * r.height / H };
+}
+
+/// A left click on picture pixel (x, y), press and release at once.
+export async function click(page, x, y) {
+  const p = await at(page, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+/// The pointer away from the picture, so the program's cursor is not drawn.
+export async function pointerAway(page) {
+  await page.mouse.move(2, 2);
+}
+
+/// A file of the page's working folder (in the browser's storage), or null.
+export async function pageFile(page, name) {
+  const data = await page.evaluate((n) => {
+    try {
+      return Array.from(FS.readFile('/work/' + n));
+    } catch (e) {
+      return null;
+    }
+  }, name);
+  return data === null ? null : Buffer.from(data);
+}
+
+/// Waits until every write of the program is in the browser's storage.
+export async function stored(page) {
+  await waitUntil(page, () => !Module.hsStorage().busy, 'the files to be stored');
+}

@@ -1,0 +1,343 @@
+// The page around the program (placed before the generated module code): the canvas and its
+// scaling, the event queue that the page backend (ui/device/web_backend.cpp) takes at each
+// poll, the yields that give the browser its thread, the working folder kept in the
+// browser's storage, the page's buttons and the end of the program.
+(function () {
+  'use strict';
+  const W = 640, H = 480;
+  const WORK = '/work';  // the program's working folder, kept in IndexedDB
+  const EVENT = { key: 1, move: 2, down: 3, up: 4, picture: 5, inside: 6, repaint: 7 };
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const stage = $('stage');
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(W, H);
+  let ended = false;
+
+  function status(text) {
+    $('status').textContent = text;
+  }
+
+  // ---- The picture -----------------------------------------------------------------------
+
+  Module.hsShow = function (pixels) {
+    image.data.set(pixels);
+    context.putImageData(image, 0, 0);
+  };
+
+  // The largest whole factor of device pixels that fits the space for the picture.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const full = document.fullscreenElement === stage;
+    const width = full ? window.innerWidth : stage.clientWidth;
+    const height = full ? window.innerHeight : stage.clientHeight;
+    const scale = Math.max(1, Math.floor(Math.min(width * ratio / W, height * ratio / H)));
+    canvas.style.width = (W * scale / ratio) + 'px';
+    canvas.style.height = (H * scale / ratio) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(() => status('Full screen is not allowed here'));
+    }
+    canvas.focus();
+  }
+
+  // ---- Events for the program ------------------------------------------------------------
+
+  const queue = [];  // four numbers an event: kind and three values
+  let wakeSleeper = null;  // ends the program's sleep while it waits for input
+  function push(kind, a, b, c) {
+    if (ended) return;
+    queue.push(kind, a | 0, b | 0, c | 0);
+    if (wakeSleeper) wakeSleeper();
+  }
+
+  Module.hsTakeEvents = function (heap, at, capacity) {
+    const n = Math.min(capacity, queue.length / 4);
+    for (let i = 0; i < n * 4; ++i) heap[at + i] = queue[i];
+    queue.splice(0, n * 4);
+    return n;
+  };
+
+  // Keys without a character: [character, scan code] as the program reads them.
+  const NAMED = {
+    Enter: [13, 0], Escape: [27, 0], Backspace: [8, 0], Tab: [9, 0],
+    ArrowUp: [0, 72], ArrowDown: [0, 80], ArrowLeft: [0, 75], ArrowRight: [0, 77],
+    Home: [0, 71], End: [0, 79], PageUp: [0, 73], PageDown: [0, 81], Insert: [0, 82], Delete: [0, 83],
+  };
+  window.addEventListener('keydown', (e) => {
+    if (ended) return;
+    const target = e.target;
+    if (target && (target.tagName === 'INPUT' || target.tagName === 'SELECT')) return;
+    if (e.key === 'F11') {
+      e.preventDefault();
+      toggleFullScreen();
+      return;
+    }
+    if (e.key === 'F12') {
+      e.preventDefault();
+      push(EVENT.picture, 0, 0, 0);
+      return;
+    }
+    let key = null;
+    const f = /^F([1-9]|10)$/.exec(e.key);
+    if (f) {
+      key = [0, 58 + Number(f[1])];
+    } else if (Object.prototype.hasOwnProperty.call(NAMED, e.key)) {
+      key = NAMED[e.key];
+    } else if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
+      const code = e.key.charCodeAt(0);
+      if (code >= 32 && code < 127) key = [code, 0];
+    }
+    if (!key) return;
+    e.preventDefault();
+    push(EVENT.key, key[0], key[1], 0);
+  });
+
+  // The pointer in picture pixels (outside the picture too, while a button holds it).
+  function pointerAt(e) {
+    const r = canvas.getBoundingClientRect();
+    return [Math.floor((e.clientX - r.left) * W / r.width), Math.floor((e.clientY - r.top) * H / r.height)];
+  }
+  let held = 0;  // buttons down as the program was told: 1 left, 2 right, 4 middle
+  function pointer(e) {
+    const [x, y] = pointerAt(e);
+    push(EVENT.move, x, y, 0);
+    const now = e.buttons & 7;
+    for (const bit of [1, 2, 4]) {
+      if ((now & bit) && !(held & bit)) push(EVENT.down, bit, x, y);
+      if (!(now & bit) && (held & bit)) push(EVENT.up, bit, x, y);
+    }
+    held = now;
+  }
+  canvas.addEventListener('pointerdown', (e) => {
+    canvas.setPointerCapture(e.pointerId);
+    canvas.focus();
+    e.preventDefault();
+    pointer(e);
+  });
+  canvas.addEventListener('pointermove', pointer);
+  canvas.addEventListener('pointerup', pointer);
+  canvas.addEventListener('pointercancel', pointer);
+  canvas.addEventListener('pointerenter', () => push(EVENT.inside, 1, 0, 0));
+  canvas.addEventListener('pointerleave', () => push(EVENT.inside, 0, 0, 0));
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // ---- Giving the browser its thread -----------------------------------------------------
+
+  // A message to ourselves runs as soon as the browser has done its waiting work; timers
+  // that the program nests are clamped to several milliseconds.
+  const channel = new MessageChannel();
+  const woken = [];
+  channel.port1.onmessage = () => {
+    const wake = woken.shift();
+    if (wake) wake();
+  };
+  let waitingSince = null;  // [ms] since when the program has only slept, waiting for input
+  /// True when the program has been waiting for input, with everything given to it taken,
+  /// for at least ms (for tests).
+  Module.hsWaiting = (ms) => queue.length === 0 && waitingSince !== null && performance.now() - waitingSince >= ms;
+  Module.hsYield = function (ms, waiting) {
+    if (!waiting) {
+      waitingSince = null;
+    } else if (waitingSince === null) {
+      waitingSince = performance.now();
+    }
+    return new Promise((resolve) => {
+      if (ms > 0) {
+        // Input ends the sleep at once, so the program answers without waiting for the timer.
+        const timer = setTimeout(() => {
+          wakeSleeper = null;
+          resolve();
+        }, ms);
+        wakeSleeper = () => {
+          wakeSleeper = null;
+          clearTimeout(timer);
+          resolve();
+        };
+      } else {
+        woken.push(resolve);
+        channel.port2.postMessage(0);
+      }
+    });
+  };
+
+  // ---- The working folder in the browser's storage ---------------------------------------
+
+  let syncing = false, dirty = false, syncs = 0;
+  function sync() {
+    if (syncing) {
+      dirty = true;
+      return;
+    }
+    syncing = true;
+    dirty = false;
+    FS.syncfs(false, (error) => {
+      syncing = false;
+      if (error) {
+        status('Could not keep the files in this browser');
+      } else {
+        ++syncs;
+      }
+      if (dirty) sync();
+      listFiles();
+    });
+  }
+  // The program runs on until it next polls: the sync starts after the write is complete
+  // (a replaced file is written under another name and then renamed).
+  let pending = false;
+  function changed() {
+    if (pending) return;
+    pending = true;
+    setTimeout(() => {
+      pending = false;
+      sync();
+    }, 0);
+  }
+  /// Syncs finished so far, and whether one is still to come (for tests).
+  Module.hsStorage = () => ({ syncs: syncs, busy: syncing || dirty || pending });
+
+  function watchWrites() {
+    const close = FS.close;
+    FS.close = function (stream) {
+      const wrote = (stream.flags & 3) !== 0;  // opened for writing
+      const result = close.apply(this, arguments);
+      if (wrote) changed();
+      return result;
+    };
+    for (const name of ['rename', 'unlink']) {
+      const original = FS[name];
+      FS[name] = function () {
+        const result = original.apply(this, arguments);
+        changed();
+        return result;
+      };
+    }
+  }
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => {
+    FS.mkdir(WORK);
+    FS.mount(IDBFS, {}, WORK);
+    FS.chdir(WORK);
+    addRunDependency('storage');
+    FS.syncfs(true, (error) => {
+      if (error) status('This browser keeps no files: they are lost when the page closes');
+      watchWrites();
+      listFiles();
+      removeRunDependency('storage');
+    });
+  });
+  Module.onRuntimeInitialized = () => {
+    status('');
+    fit();
+    canvas.focus();
+  };
+
+  // ---- Page buttons ----------------------------------------------------------------------
+
+  function download(name, bytes, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: type }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  Module.hsDownload = download;
+
+  function isFile(path) {
+    try {
+      return FS.isFile(FS.stat(path).mode);
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function listFiles() {
+    const select = $('files');
+    const chosen = select.value;
+    let names = [];
+    try {
+      names = FS.readdir(WORK).filter((n) => isFile(WORK + '/' + n)).sort();
+    } catch (e) {
+      names = [];
+    }
+    select.textContent = '';
+    for (const n of names) {
+      const option = document.createElement('option');
+      option.value = option.textContent = n;
+      select.appendChild(option);
+    }
+    if (names.includes(chosen)) select.value = chosen;
+    $('download').disabled = names.length === 0;
+  }
+
+  // An experiment (a name the program can type: at most 8 characters before .mol) or the
+  // configuration.
+  function uploadName(name) {
+    if (/^tirvak\.cfg$/i.test(name)) return 'tirvak.cfg';
+    if (/^[^\\/:.\s]{1,8}\.mol$/i.test(name)) return name;
+    return null;
+  }
+
+  function button(id, action) {
+    $(id).addEventListener('click', (e) => {
+      e.currentTarget.blur();
+      action();
+      canvas.focus();
+    });
+  }
+  button('full', toggleFullScreen);
+  button('picture', () => push(EVENT.picture, 0, 0, 0));
+  button('download', () => {
+    const name = $('files').value;
+    if (!name || !isFile(WORK + '/' + name)) return;
+    download(name, FS.readFile(WORK + '/' + name), 'application/octet-stream');
+  });
+  $('files').addEventListener('focus', listFiles);
+  $('upload').addEventListener('change', async (e) => {
+    const input = e.currentTarget;
+    const file = input.files && input.files[0];
+    input.value = '';
+    canvas.focus();
+    if (!file) return;
+    const name = uploadName(file.name);
+    if (!name) {
+      status('Upload a .mol file (at most 8 characters before .mol) or tirvak.cfg');
+      return;
+    }
+    FS.writeFile(WORK + '/' + name, new Uint8Array(await file.arrayBuffer()));
+    changed();
+    status('Uploaded ' + name + (name === 'tirvak.cfg' ? ' (read when the program starts)' : ''));
+  });
+
+  // ---- The end of the program ------------------------------------------------------------
+
+  let closingText = '';
+  Module.hsEnded = (text) => {
+    closingText = text;
+  };
+  Module.onExit = () => {
+    ended = true;
+    $('closing').textContent = closingText.replace(/\s+$/, '');
+    $('end').hidden = false;
+    $('again').focus();
+  };
+  $('again').addEventListener('click', () => window.location.reload());
+
+  // The program's text lines (also what it writes on its text screen), kept for the page.
+  Module.hsOutput = [];
+  Module.print = (line) => {
+    Module.hsOutput.push(line);
+    console.log(line);
+  };
+})();

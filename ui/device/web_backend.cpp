@@ -1,0 +1,288 @@
+// The browser page: the 640x480 picture on a canvas, keys and mouse from the page's events.
+//
+// The program busy-polls as in the window. The page's script (web/page.js) queues the
+// browser's events; each poll takes them from there. The browser only runs its own work (the
+// events, the picture, timers) when the program gives it the thread back, which Asyncify
+// makes possible from inside any poll: while the program waits with nothing drawn, a poll
+// sleeps on a timer (about 10 ms); while it computes, a poll yields through a message
+// channel (no timer clamping) at most every 1/60 s, so the picture and Esc stay live.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/device/device.h"
+#include "ui/device/device_internal.h"
+
+// The page's side, defined in web/page.js.
+EM_JS(void, hs_page_show, (const uint8_t* rgba, int width, int height),
+      { Module.hsShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(int, hs_page_take_events, (int* out, int capacity),
+      { return Module.hsTakeEvents(HEAP32, out >> 2, capacity); });
+EM_ASYNC_JS(void, hs_page_yield, (int ms, int waiting), { await Module.hsYield(ms, waiting); });
+EM_JS(void, hs_page_download, (const char* name, const uint8_t* data, int size),
+      { Module.hsDownload(UTF8ToString(name), HEAPU8.slice(data, data + size), "image/png"); });
+EM_JS(void, hs_page_ended, (const char* text), { Module.hsEnded(UTF8ToString(text)); });
+
+namespace device::detail {
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;  // [s] between two showings; longest time without yielding
+constexpr int kIdleSleepMs = 10;            // [ms] one sleep of a poll while the program waits
+constexpr int kLongIdleSleepMs = 40;        // [ms] the same once it has waited kLongIdleSeconds
+constexpr double kLongIdleSeconds = 1.0;    // [s] of waiting with nothing drawn and no input
+constexpr double kPumpSeconds = 0.0005;     // [s] shortest time between two event fetches
+
+// Event records of the page's queue: kind and three values.
+enum EventKind { kKey = 1, kMove = 2, kDown = 3, kUp = 4, kPicture = 5, kInside = 6, kRepaint = 7 };
+constexpr int kEventInts = 4;
+constexpr int kEventsPerFetch = 64;
+
+class WebBackend;
+WebBackend* livePage = nullptr;  // for the exit handler
+void ShowEnd();
+
+class WebBackend final : public Backend {
+ public:
+  WebBackend() {
+    for (int c = 0; c < 16; ++c) {
+      const uint32_t rgb = PaletteRgb(c);
+      // Canvas pixels are R, G, B, A bytes: little-endian 0xAABBGGRR.
+      rgba_[c] = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    }
+    shown_.resize(static_cast<size_t>(ScreenWidth) * ScreenHeight);
+    pixels_.resize(shown_.size());
+    livePage = this;
+  }
+  ~WebBackend() override {
+    if (livePage == this) livePage = nullptr;
+  }
+
+  bool OpenGraphics(std::string&) override {
+    MarkDrawn();
+    return true;
+  }
+  void CloseGraphics() override {
+    MarkDrawn();
+    closing_.clear();
+  }
+
+  bool PollKey() override {
+    Service();
+    return !keys_.empty();
+  }
+
+  KeyEvent TakeKey() override {
+    for (;;) {
+      Service();
+      if (!keys_.empty()) {
+        const KeyEvent key = keys_.front();
+        keys_.pop_front();
+        return key;
+      }
+    }
+  }
+
+  void PollMouse(uint8_t& buttons, int& x, int& y) override {
+    Service();
+    buttons = buttons_.Read();
+    x = x_;
+    y = y_;
+  }
+
+  void RangeChanged() override { cursorMoved_ = true; }
+  void TextWritten(const std::string& line, bool lineEnded) override {
+    MarkDrawn();
+    if (lineEnded) {
+      closing_ += line + "\n";
+      partial_.clear();
+    } else {
+      partial_ = line;
+    }
+  }
+  void Drawn() override { MarkDrawn(); }
+  bool Paced() const override { return true; }
+
+  void Sleep(double seconds) override {
+    const double end = ClockSeconds() + seconds;
+    for (;;) {
+      Fetch();
+      const double now = ClockSeconds();
+      MaybePresent(now);
+      if (now >= end) break;
+      Yield(std::min(kIdleSleepMs, static_cast<int>((end - now) * 1000.0)), false);
+    }
+    idle_.Done(ClockSeconds());
+  }
+
+  /// The last picture and the closing text (written since the graphics were last closed) go
+  /// to the page, which offers to start again.
+  void End() {
+    TakeDrawing();
+    Present();
+    hs_page_ended((closing_ + partial_).c_str());
+  }
+
+ private:
+  // Drawing into the framebuffer only raises a flag; it counts as drawn at the next poll.
+  void TakeDrawing() {
+    if (TakeFramebufferDrawn()) MarkDrawn();
+  }
+
+  void MarkDrawn() {
+    dirty_ = true;
+    drawnSincePoll_ = true;
+  }
+
+  // One poll of the program.
+  void Service() {
+    TakeDrawing();
+    const double now = ClockSeconds();
+    const bool idle = idle_.Poll(now, drawnSincePoll_);
+    drawnSincePoll_ = false;
+    if (now - lastFetch_ >= kPumpSeconds) Fetch();
+    MaybePresent(now);
+    const bool waiting = idle && keys_.empty();
+    if (!waiting) idleSince_ = -1.0;
+    if (waiting) {
+      // Every timer wake costs the browser some work; input ends a sleep at once anyway.
+      if (idleSince_ < 0) idleSince_ = now;
+      Yield(now - idleSince_ < kLongIdleSeconds ? kIdleSleepMs : kLongIdleSleepMs, true);
+      Fetch();
+      MaybePresent(ClockSeconds());
+    } else if (now - lastYield_ >= kFrameSeconds) {
+      Present();  // the newest picture, whatever the frame timing, before the browser paints
+      Yield(0, false);
+      Fetch();
+    }
+    idle_.Done(ClockSeconds());
+  }
+
+  // Gives the thread to the browser: a timer sleep of ms, or (0) just its waiting work;
+  // waiting: the program only waits for input.
+  void Yield(int ms, bool waiting) {
+    hs_page_yield(ms, waiting ? 1 : 0);
+    lastYield_ = ClockSeconds();
+  }
+
+  void Fetch() {
+    lastFetch_ = ClockSeconds();
+    int events[kEventsPerFetch * kEventInts];
+    for (;;) {
+      const int n = hs_page_take_events(events, kEventsPerFetch);
+      for (int i = 0; i < n; ++i) Handle(&events[i * kEventInts]);
+      if (n < kEventsPerFetch) break;
+    }
+  }
+
+  void Handle(const int* e) {
+    switch (e[0]) {
+      case kKey:
+        keys_.push_back(KeyEvent{static_cast<char>(e[1]), static_cast<uint8_t>(e[2])});
+        break;
+      case kMove:
+        x_ = e[1];
+        y_ = e[2];
+        cursorMoved_ = true;
+        break;
+      case kDown:
+      case kUp:
+        if (e[0] == kDown) {
+          buttons_.Press(static_cast<uint8_t>(e[1]));
+        } else {
+          buttons_.Release(static_cast<uint8_t>(e[1]));
+        }
+        x_ = e[2];
+        y_ = e[3];
+        cursorMoved_ = true;
+        break;
+      case kPicture:
+        DownloadPicture();
+        break;
+      case kInside:
+        pointerInside_ = e[1] != 0;
+        cursorMoved_ = true;
+        break;
+      case kRepaint:
+        dirty_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The screen as shown, without the cursor, as an indexed PNG download.
+  void DownloadPicture() {
+    std::vector<uint8_t> picture(static_cast<size_t>(ScreenWidth) * ScreenHeight);
+    RenderShown(picture.data());
+    const std::string png = EncodeIndexedPng(picture.data(), ScreenWidth, ScreenHeight);
+    char name[32];
+    std::snprintf(name, sizeof name, "screen-%03d.png", ++pictures_);
+    hs_page_download(name, reinterpret_cast<const uint8_t*>(png.data()), static_cast<int>(png.size()));
+  }
+
+  // The program's cursor is drawn while the pointer is over the picture (elsewhere the
+  // browser shows its own).
+  bool CursorShown() const { return pointerInside_ && CursorCounter() >= 0; }
+
+  bool NeedsPresent() const { return dirty_ || (cursorMoved_ && (CursorShown() || shownCursor_)); }
+
+  void MaybePresent(double now) {
+    TakeDrawing();
+    if (CursorShown() != shownCursor_) cursorMoved_ = true;
+    if (!NeedsPresent() || now - lastPresent_ < kFrameSeconds) return;
+    Present();
+  }
+
+  void Present() {
+    if (!NeedsPresent()) return;
+    lastPresent_ = ClockSeconds();
+    dirty_ = false;
+    cursorMoved_ = false;
+    RenderShown(shown_.data());
+    shownCursor_ = CursorShown();
+    if (shownCursor_) DrawCursorInto(shown_.data(), x_, y_);
+    for (size_t i = 0; i < shown_.size(); ++i) pixels_[i] = rgba_[shown_[i] & 15];
+    hs_page_show(reinterpret_cast<const uint8_t*>(pixels_.data()), ScreenWidth, ScreenHeight);
+  }
+
+  uint32_t rgba_[16] = {};
+  std::vector<uint8_t> shown_;    // the picture as shown, palette indices
+  std::vector<uint32_t> pixels_;  // the same as canvas pixels
+  std::deque<KeyEvent> keys_;
+  ButtonLatch buttons_;
+  int x_ = 0, y_ = 0;           // pointer [screen pixels, not yet clamped]
+  bool pointerInside_ = false;  // the pointer is over the picture
+  bool dirty_ = true;           // drawn since the picture was last shown
+  bool drawnSincePoll_ = false;
+  bool cursorMoved_ = false;
+  bool shownCursor_ = false;    // the cursor is in the picture on the page
+  double lastPresent_ = -1.0;   // [s]
+  double lastYield_ = 0.0;      // [s]
+  double lastFetch_ = -1.0;     // [s]
+  double idleSince_ = -1.0;     // [s] start of the present wait for input; -1 when not waiting
+  int pictures_ = 0;            // pictures downloaded so far
+  std::string closing_;         // lines written since the graphics were last closed
+  std::string partial_;         // the line being written
+  IdleGauge idle_;
+};
+
+// At exit (the program's end, or a refusal at start) the page shows what the program left.
+void ShowEnd() {
+  if (livePage) livePage->End();
+}
+
+}  // namespace
+}  // namespace device::detail
+
+void device::UseWebBackend() {
+  detail::InstallBackend(new detail::WebBackend());
+  detail::ResetLayer();
+  // Registered after the layer exists, so it runs while the layer and its backend still do.
+  static const bool exitHandler = std::atexit(detail::ShowEnd) == 0;
+  (void)exitHandler;
+}

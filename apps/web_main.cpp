@@ -3,7 +3,7 @@
 #include "core/sim_state.h"
 #include "io/config_file.h"
 #include "ui/device/device.h"
-#include "ui/main_loop.h"
+#include "shell/main_loop.h"
 
 int main() {
   if (!FileExists("tirvak.cfg")) {

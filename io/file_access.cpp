@@ -15,6 +15,13 @@ namespace fileaccess {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+// The browser build's emulated system starts with the file creation mask 0777: every new
+// file would get no permission bits at all and could not be replaced later. It gets the
+// usual mask of a desktop system instead, before any file is written.
+const mode_t kStartMask = ::umask(022);
+#endif
+
 /// True when the folder part of name (if any) is missing, which makes it a path not found.
 bool FolderMissing(const std::string& name) {
   const std::filesystem::path folder = std::filesystem::path(name).parent_path();
@@ -186,8 +193,15 @@ void RemoveLeftovers(int folder) {
   while (const dirent* entry = ::readdir(listing)) {
     int64_t pid = 0;
     if (!IsTemporaryName(entry->d_name, pid)) continue;
+#if defined(__EMSCRIPTEN__)
+    // The browser build has no other processes to ask after: every leftover there is of
+    // an ended save.
+    (void)self;
+    const bool ended = true;
+#else
     const bool ended = pid == self || pid > INT_MAX ||
                        (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+#endif
     // Unlinking never follows a link: a planted link is removed, not what it points to.
     if (ended) ::unlinkat(folder, entry->d_name, 0);
   }

@@ -138,9 +138,8 @@ describe('the page', () => {
     await waitUntil(page, () => window.Module && Module.calledRun === true, 'the program to start again');
     assert.ok((await pageFile(page, 'exp1.mol')).equals(saved), 'kept across the reload');
     // Another placement, then the saved experiment back: saved again, it is the same file.
-    await toMenu(page);
-    for (const [command, name] of [['l', 'exp1'], ['s', 'copy']]) {
-      await keys(page, command);
+    async function command(key, name) {
+      await keys(page, key);
       await settled(page);
       await type(page, name);
       await keys(page, 'Enter');
@@ -151,8 +150,20 @@ describe('the page', () => {
       await keys(page, 'Enter');
       await settled(page);
     }
+    await toMenu(page);
+    await command('l', 'exp1');
+    await command('s', 'copy');
     await stored(page);
     assert.ok((await pageFile(page, 'copy.mol')).equals(saved), 'loaded and saved again');
+    // A saved file can be read and replaced as on a desktop system: saved over, it is
+    // written anew.
+    assert.equal(await page.evaluate(() => FS.stat('/work/copy.mol').mode & 0o777), 0o644);
+    await page.evaluate(() => FS.writeFile('/work/copy.mol', 'other'));
+    await command('s', 'copy');
+    await stored(page);
+    assert.ok((await pageFile(page, 'copy.mol')).equals(saved), 'saved over the older file');
+    const names = await page.evaluate(() => FS.readdir('/work'));
+    assert.deepEqual(names.filter((n) => n.includes('tmp')), [], 'no temporary file left');
     await page.close();
   });
 

@@ -6,8 +6,8 @@ import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  DEFAULT_CONFIG, W, H, at, canvasPicture, click, decodePng, differences, freshDir, keys, openPage,
-  pageFile, pointerAway, runNative, settled, sleep, startBrowser, stored, type, waitForOutput,
+  DEFAULT_CONFIG, W, H, at, canvasPicture, click, dataCommand, decodePng, differences, freshDir, keys, openPage,
+  pageFile, pointerAway, runNative, settled, sleep, startBrowser, stored, waitForOutput,
   waitForPicture, waitUntil, webDir,
 } from './support.mjs';
 
@@ -119,16 +119,7 @@ describe('the page', () => {
     const native = runNative(TO_MENU + save + QUIT);
     const { page } = await openPage(site.browser, site.url);
     await toMenu(page);
-    await keys(page, 's');
-    await settled(page);
-    await type(page, 'exp1');
-    await keys(page, 'Enter');
-    await settled(page);
-    await type(page, 'y');
-    await keys(page, 'Enter');
-    await settled(page);
-    await keys(page, 'Enter');
-    await settled(page);
+    await dataCommand(page, 's', 'exp1');
     await stored(page);
     const saved = await pageFile(page, 'exp1.mol');
     assert.ok(saved, 'exp1.mol in the folder');
@@ -138,28 +129,16 @@ describe('the page', () => {
     await waitUntil(page, () => window.Module && Module.calledRun === true, 'the program to start again');
     assert.ok((await pageFile(page, 'exp1.mol')).equals(saved), 'kept across the reload');
     // Another placement, then the saved experiment back: saved again, it is the same file.
-    async function command(key, name) {
-      await keys(page, key);
-      await settled(page);
-      await type(page, name);
-      await keys(page, 'Enter');
-      await settled(page);
-      await type(page, 'y');
-      await keys(page, 'Enter');
-      await settled(page);
-      await keys(page, 'Enter');
-      await settled(page);
-    }
     await toMenu(page);
-    await command('l', 'exp1');
-    await command('s', 'copy');
+    await dataCommand(page, 'l', 'exp1');
+    await dataCommand(page, 's', 'copy');
     await stored(page);
     assert.ok((await pageFile(page, 'copy.mol')).equals(saved), 'loaded and saved again');
     // A saved file can be read and replaced as on a desktop system: saved over, it is
     // written anew.
     assert.equal(await page.evaluate(() => FS.stat('/work/copy.mol').mode & 0o777), 0o644);
     await page.evaluate(() => FS.writeFile('/work/copy.mol', 'other'));
-    await command('s', 'copy');
+    await dataCommand(page, 's', 'copy');
     await stored(page);
     assert.ok((await pageFile(page, 'copy.mol')).equals(saved), 'saved over the older file');
     const names = await page.evaluate(() => FS.readdir('/work'));

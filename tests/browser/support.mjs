@@ -198,6 +198,21 @@ export async function type(page, text) {
   for (const ch of text) await page.keyboard.press(ch);
 }
 
+/// Saves (key 's') or loads (key 'l') the experiment of that name, answering Yes, and closes
+/// the message, each step once the program waits for it.
+export async function dataCommand(page, key, name) {
+  await keys(page, key);
+  await settled(page);
+  await type(page, name);
+  await keys(page, 'Enter');
+  await settled(page);
+  await type(page, 'y');
+  await keys(page, 'Enter');
+  await settled(page);
+  await keys(page, 'Enter');
+  await settled(page);
+}
+
 /// Viewport position of picture pixel (x, y): its middle, whatever the page's scale.
 export async function at(page, x, y) {
   const r = await page.evaluate(() => {

@@ -24,6 +24,7 @@
 #include "ui/device/device.h"
 #include "ui/device/device_internal.h"
 #include "ui/device/keys.h"
+#include "ui/device/showing_backend.h"
 
 namespace device::detail {
 namespace {
@@ -64,7 +65,7 @@ class SdlBackend;
 SdlBackend* liveWindow = nullptr;  // the backend whose window is open, for the exit handler
 void ShutDownSdl();
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public ShowingBackend {
  public:
   ~SdlBackend() override {
     Release();
@@ -89,33 +90,10 @@ class SdlBackend final : public Backend {
 
   void CloseGraphics() override { MarkDrawn(); }
 
-  bool PollKey() override {
-    Service();
-    return !keys_.empty();
-  }
-
   KeyEvent TakeKey() override {
     if (!Ensure()) return StdinKey();
-    for (;;) {
-      Service();
-      if (!keys_.empty()) {
-        const KeyEvent key = keys_.front();
-        keys_.pop_front();
-        return key;
-      }
-    }
+    return ShowingBackend::TakeKey();
   }
-
-  void PollMouse(uint8_t& buttons, int& x, int& y) override {
-    Service();
-    buttons = buttons_.Read();
-    x = x_;
-    y = y_;
-  }
-
-  void RangeChanged() override { cursorMoved_ = true; }
-  void Drawn() override { MarkDrawn(); }
-  bool Paced() const override { return true; }
 
   void ShowError(const std::string& message) override {
     // The window shows the text screen with the message behind the box.
@@ -196,7 +174,6 @@ class SdlBackend final : public Backend {
     SDL_ShowCursor(SDL_DISABLE);  // the layer draws its own, confined to the mouse range
     SDL_StartTextInput();
     for (int c = 0; c < 16; ++c) argb_[c] = 0xFF000000u | PaletteRgb(c);
-    shown_.resize(static_cast<size_t>(ScreenWidth) * ScreenHeight);
     MarkDrawn();
     return true;
   }
@@ -259,31 +236,18 @@ class SdlBackend final : public Backend {
     return KeyEvent{c == '\n' ? keys::Enter : static_cast<char>(c), 0};
   }
 
-  // Drawing into the framebuffer only raises a flag (it happens thousands of times a step);
-  // it counts as drawn when the program next polls, waits or the picture may be shown.
-  void TakeDrawing() {
-    if (TakeFramebufferDrawn()) MarkDrawn();
-  }
-
-  void MarkDrawn() {
-    dirty_ = true;
-    drawnSincePoll_ = true;
-  }
-
-  // One poll of the program.
-  void Service() {
+  void Service() override {
     if (!Ensure()) return;
     TakeDrawing();
     const double now = ClockSeconds();
-    const bool idle = idle_.Poll(now, drawnSincePoll_);
-    drawnSincePoll_ = false;
+    const bool idle = idle_.Poll(now, TakeDrawnSincePoll());
     // Fetching events costs a system call; a step of a run is often far shorter than that.
     if (now - lastPump_ >= kPumpSeconds) {
       Pump();
       lastPump_ = now;
     }
     MaybePresent(now);
-    if (idle && keys_.empty()) {
+    if (idle && !KeyWaiting()) {
       int waitMs = kIdleWaitMs;
       if (NeedsPresent()) {
         waitMs = std::clamp(static_cast<int>((lastPresent_ + frameSeconds_ - now) * 1000.0) + 1, 1, kIdleWaitMs);
@@ -308,15 +272,13 @@ class SdlBackend final : public Backend {
     while (SDL_PollEvent(&e)) Handle(e);
   }
 
-  void Key(char ch, uint8_t scan = 0) { keys_.push_back(KeyEvent{ch, scan}); }
-
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
         Quit();
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize();
-        dirty_ = true;
+        MarkDirty();
         reshowUntil_ = ClockSeconds() + kReshowSeconds;
         break;
       case SDL_TEXTINPUT:
@@ -330,9 +292,7 @@ class SdlBackend final : public Backend {
         HandleKeyDown(e.key.keysym);
         break;
       case SDL_MOUSEMOTION:
-        x_ = e.motion.x;
-        y_ = e.motion.y;
-        cursorMoved_ = true;
+        PointerAt(e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -340,14 +300,7 @@ class SdlBackend final : public Backend {
                             : e.button.button == SDL_BUTTON_RIGHT  ? 2
                             : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                    : 0;
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-          buttons_.Press(bit);
-        } else {
-          buttons_.Release(bit);
-        }
-        x_ = e.button.x;
-        y_ = e.button.y;
-        cursorMoved_ = true;
+        Button(bit, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
         break;
       }
       default:
@@ -387,7 +340,7 @@ class SdlBackend final : public Backend {
       SDL_SetWindowSize(window_, windowedW_, windowedH_);
       SDL_SetWindowPosition(window_, windowedX_, windowedY_);
     }
-    dirty_ = true;
+    MarkDirty();
     reshowUntil_ = ClockSeconds() + kReshowSeconds;
   }
 
@@ -433,11 +386,8 @@ class SdlBackend final : public Backend {
     }
   }
 
-  bool CursorVisible() const { return CursorCounter() >= 0; }
-
-  bool NeedsPresent() const {
-    return dirty_ || (cursorMoved_ && (CursorVisible() || shownCursor_)) || ClockSeconds() < reshowUntil_;
-  }
+  // A window that was just resized or shown again is shown at every refresh for a while.
+  bool NeedsPresent() const { return ShowingBackend::NeedsPresent() || ClockSeconds() < reshowUntil_; }
 
   void MaybePresent(double now) {
     TakeDrawing();
@@ -445,24 +395,20 @@ class SdlBackend final : public Backend {
       SDL_SetWindowTitle(window_, kTitle);
       titleRestoreAt_ = 0;
     }
-    if (CursorVisible() != shownCursor_) cursorMoved_ = true;
+    NoteCursorChange();
     if (!NeedsPresent() || now - lastPresent_ < frameSeconds_) return;
     Present();
     lastPresent_ = now;
   }
 
   void Present() {
-    dirty_ = false;
-    cursorMoved_ = false;
-    RenderShown(shown_.data());
-    shownCursor_ = CursorVisible();
-    if (shownCursor_) DrawCursorInto(shown_.data(), x_, y_);
+    RenderForShowing();
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
     for (int y = 0; y < ScreenHeight; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<size_t>(y) * pitch);
-      const uint8_t* src = &shown_[static_cast<size_t>(y) * ScreenWidth];
+      const uint8_t* src = &Shown()[static_cast<size_t>(y) * ScreenWidth];
       for (int x = 0; x < ScreenWidth; ++x) row[x] = argb_[src[x] & 15];
     }
     SDL_UnlockTexture(texture_);
@@ -478,20 +424,11 @@ class SdlBackend final : public Backend {
   bool tried_ = false;
   std::string error_;
   uint32_t argb_[16] = {};
-  std::vector<uint8_t> shown_;
-  std::deque<KeyEvent> keys_;
-  ButtonLatch buttons_;
-  int x_ = 0, y_ = 0;              // pointer [screen pixels, not yet clamped]
-  bool dirty_ = true;              // drawn since the picture was last shown
   double reshowUntil_ = 0.0;       // [s] the picture is shown at every refresh until then
   int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // [pixels] before F11
-  bool drawnSincePoll_ = false;
-  bool cursorMoved_ = false;
-  bool shownCursor_ = false;       // the cursor is in the picture on the window
   double frameSeconds_ = 1.0 / 60;  // [s] display refresh period
   double lastPresent_ = -1.0;      // [s]
   double lastPump_ = -1.0;         // [s]
-  IdleGauge idle_;
   double titleRestoreAt_ = 0.0;    // [s] 0 when the title is the normal one
 };
 

@@ -11,16 +11,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "ui/device/device.h"
 #include "ui/device/device_internal.h"
+#include "ui/device/keys.h"
+#include "ui/device/showing_backend.h"
 
 // The page's side, defined in web/page.js.
 EM_JS(void, hs_page_show, (const uint8_t* rgba, int width, int height),
       { Module.hsShow(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, hs_page_key_names, (const char* names), { Module.hsKeyNames(UTF8ToString(names).split(" ")); });
 EM_JS(int, hs_page_take_events, (int* out, int capacity),
       { return Module.hsTakeEvents(HEAP32, out >> 2, capacity); });
 EM_ASYNC_JS(void, hs_page_yield, (int ms, int waiting), { await Module.hsYield(ms, waiting); });
@@ -38,15 +40,46 @@ constexpr double kLongIdleSeconds = 1.0;    // [s] of waiting with nothing drawn
 constexpr double kPumpSeconds = 0.0005;     // [s] shortest time between two event fetches
 
 // Event records of the page's queue: kind and three values.
-enum EventKind { kKey = 1, kMove = 2, kDown = 3, kUp = 4, kPicture = 5, kInside = 6, kRepaint = 7 };
+enum EventKind {
+  kCharacter = 1,  // a printable character
+  kNamedKey = 2,   // a key of kNamedKeys, by its place there
+  kMove = 3,       // the pointer at x, y
+  kDown = 4,       // a button (bit) went down at x, y
+  kUp = 5,         // a button (bit) went up at x, y
+  kPicture = 6,    // the screen is asked for as a picture (F12 or the page's button)
+  kInside = 7,     // the pointer came over the picture (1) or left it (0)
+};
 constexpr int kEventInts = 4;
 constexpr int kEventsPerFetch = 64;
+
+// The browser's names of the keys without a character (KeyboardEvent.key) and what the
+// program reads for them; the keypad gives the same names without Num Lock. F11 and F12
+// belong to the page (full screen, picture).
+struct NamedKey {
+  const char* name;
+  KeyEvent key;
+};
+const NamedKey kNamedKeys[] = {
+    {"Enter", {keys::Enter, 0}},          {"Escape", {keys::Esc, 0}},
+    {"Backspace", {keys::Backspace, 0}},  {"Tab", {keys::Tab, 0}},
+    {"ArrowUp", {0, keys::ScanUp}},       {"ArrowDown", {0, keys::ScanDown}},
+    {"ArrowLeft", {0, keys::ScanLeft}},   {"ArrowRight", {0, keys::ScanRight}},
+    {"Home", {0, keys::ScanHome}},        {"End", {0, keys::ScanEnd}},
+    {"PageUp", {0, keys::ScanPageUp}},    {"PageDown", {0, keys::ScanPageDown}},
+    {"Insert", {0, keys::ScanInsert}},    {"Delete", {0, keys::ScanDelete}},
+    {"F1", {0, keys::ScanF1}},            {"F2", {0, keys::ScanF1 + 1}},
+    {"F3", {0, keys::ScanF1 + 2}},        {"F4", {0, keys::ScanF1 + 3}},
+    {"F5", {0, keys::ScanF1 + 4}},        {"F6", {0, keys::ScanF1 + 5}},
+    {"F7", {0, keys::ScanF1 + 6}},        {"F8", {0, keys::ScanF1 + 7}},
+    {"F9", {0, keys::ScanF1 + 8}},        {"F10", {0, keys::ScanF10}},
+};
+constexpr int kNamedKeyCount = static_cast<int>(sizeof kNamedKeys / sizeof kNamedKeys[0]);
 
 class WebBackend;
 WebBackend* livePage = nullptr;  // for the exit handler
 void ShowEnd();
 
-class WebBackend final : public Backend {
+class WebBackend final : public ShowingBackend {
  public:
   WebBackend() {
     for (int c = 0; c < 16; ++c) {
@@ -54,8 +87,10 @@ class WebBackend final : public Backend {
       // Canvas pixels are R, G, B, A bytes: little-endian 0xAABBGGRR.
       rgba_[c] = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
     }
-    shown_.resize(static_cast<size_t>(ScreenWidth) * ScreenHeight);
-    pixels_.resize(shown_.size());
+    pixels_.resize(static_cast<size_t>(ScreenWidth) * ScreenHeight);
+    std::string names;
+    for (const NamedKey& k : kNamedKeys) names += std::string(names.empty() ? "" : " ") + k.name;
+    hs_page_key_names(names.c_str());
     livePage = this;
   }
   ~WebBackend() override {
@@ -71,30 +106,6 @@ class WebBackend final : public Backend {
     closing_.clear();
   }
 
-  bool PollKey() override {
-    Service();
-    return !keys_.empty();
-  }
-
-  KeyEvent TakeKey() override {
-    for (;;) {
-      Service();
-      if (!keys_.empty()) {
-        const KeyEvent key = keys_.front();
-        keys_.pop_front();
-        return key;
-      }
-    }
-  }
-
-  void PollMouse(uint8_t& buttons, int& x, int& y) override {
-    Service();
-    buttons = buttons_.Read();
-    x = x_;
-    y = y_;
-  }
-
-  void RangeChanged() override { cursorMoved_ = true; }
   void TextWritten(const std::string& line, bool lineEnded) override {
     MarkDrawn();
     if (lineEnded) {
@@ -104,8 +115,6 @@ class WebBackend final : public Backend {
       partial_ = line;
     }
   }
-  void Drawn() override { MarkDrawn(); }
-  bool Paced() const override { return true; }
 
   void Sleep(double seconds) override {
     const double end = ClockSeconds() + seconds;
@@ -128,25 +137,13 @@ class WebBackend final : public Backend {
   }
 
  private:
-  // Drawing into the framebuffer only raises a flag; it counts as drawn at the next poll.
-  void TakeDrawing() {
-    if (TakeFramebufferDrawn()) MarkDrawn();
-  }
-
-  void MarkDrawn() {
-    dirty_ = true;
-    drawnSincePoll_ = true;
-  }
-
-  // One poll of the program.
-  void Service() {
+  void Service() override {
     TakeDrawing();
     const double now = ClockSeconds();
-    const bool idle = idle_.Poll(now, drawnSincePoll_);
-    drawnSincePoll_ = false;
+    const bool idle = idle_.Poll(now, TakeDrawnSincePoll());
     if (now - lastFetch_ >= kPumpSeconds) Fetch();
     MaybePresent(now);
-    const bool waiting = idle && keys_.empty();
+    const bool waiting = idle && !KeyWaiting();
     if (!waiting) idleSince_ = -1.0;
     if (waiting) {
       // Every timer wake costs the browser some work; input ends a sleep at once anyway.
@@ -181,34 +178,24 @@ class WebBackend final : public Backend {
 
   void Handle(const int* e) {
     switch (e[0]) {
-      case kKey:
-        keys_.push_back(KeyEvent{static_cast<char>(e[1]), static_cast<uint8_t>(e[2])});
+      case kCharacter:
+        Key(static_cast<char>(e[1]));
+        break;
+      case kNamedKey:
+        if (e[1] >= 0 && e[1] < kNamedKeyCount) Key(kNamedKeys[e[1]].key.ch, kNamedKeys[e[1]].key.scan);
         break;
       case kMove:
-        x_ = e[1];
-        y_ = e[2];
-        cursorMoved_ = true;
+        PointerAt(e[1], e[2]);
         break;
       case kDown:
       case kUp:
-        if (e[0] == kDown) {
-          buttons_.Press(static_cast<uint8_t>(e[1]));
-        } else {
-          buttons_.Release(static_cast<uint8_t>(e[1]));
-        }
-        x_ = e[2];
-        y_ = e[3];
-        cursorMoved_ = true;
+        Button(static_cast<uint8_t>(e[1]), e[0] == kDown, e[2], e[3]);
         break;
       case kPicture:
         DownloadPicture();
         break;
       case kInside:
         pointerInside_ = e[1] != 0;
-        cursorMoved_ = true;
-        break;
-      case kRepaint:
-        dirty_ = true;
         break;
       default:
         break;
@@ -227,13 +214,11 @@ class WebBackend final : public Backend {
 
   // The program's cursor is drawn while the pointer is over the picture (elsewhere the
   // browser shows its own).
-  bool CursorShown() const { return pointerInside_ && CursorCounter() >= 0; }
-
-  bool NeedsPresent() const { return dirty_ || (cursorMoved_ && (CursorShown() || shownCursor_)); }
+  bool CursorWanted() const override { return pointerInside_ && CursorCounter() >= 0; }
 
   void MaybePresent(double now) {
     TakeDrawing();
-    if (CursorShown() != shownCursor_) cursorMoved_ = true;
+    NoteCursorChange();
     if (!NeedsPresent() || now - lastPresent_ < kFrameSeconds) return;
     Present();
   }
@@ -241,26 +226,15 @@ class WebBackend final : public Backend {
   void Present() {
     if (!NeedsPresent()) return;
     lastPresent_ = ClockSeconds();
-    dirty_ = false;
-    cursorMoved_ = false;
-    RenderShown(shown_.data());
-    shownCursor_ = CursorShown();
-    if (shownCursor_) DrawCursorInto(shown_.data(), x_, y_);
-    for (size_t i = 0; i < shown_.size(); ++i) pixels_[i] = rgba_[shown_[i] & 15];
+    RenderForShowing();
+    const std::vector<uint8_t>& shown = Shown();
+    for (size_t i = 0; i < shown.size(); ++i) pixels_[i] = rgba_[shown[i] & 15];
     hs_page_show(reinterpret_cast<const uint8_t*>(pixels_.data()), ScreenWidth, ScreenHeight);
   }
 
   uint32_t rgba_[16] = {};
-  std::vector<uint8_t> shown_;    // the picture as shown, palette indices
-  std::vector<uint32_t> pixels_;  // the same as canvas pixels
-  std::deque<KeyEvent> keys_;
-  ButtonLatch buttons_;
-  int x_ = 0, y_ = 0;           // pointer [screen pixels, not yet clamped]
-  bool pointerInside_ = false;  // the pointer is over the picture
-  bool dirty_ = true;           // drawn since the picture was last shown
-  bool drawnSincePoll_ = false;
-  bool cursorMoved_ = false;
-  bool shownCursor_ = false;    // the cursor is in the picture on the page
+  std::vector<uint32_t> pixels_;  // the shown picture as canvas pixels
+  bool pointerInside_ = false;    // the pointer is over the picture
   double lastPresent_ = -1.0;   // [s]
   double lastYield_ = 0.0;      // [s]
   double lastFetch_ = -1.0;     // [s]
@@ -268,7 +242,6 @@ class WebBackend final : public Backend {
   int pictures_ = 0;            // pictures downloaded so far
   std::string closing_;         // lines written since the graphics were last closed
   std::string partial_;         // the line being written
-  IdleGauge idle_;
 };
 
 // At exit (the program's end, or a refusal at start) the page shows what the program left.

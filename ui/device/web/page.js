@@ -6,7 +6,8 @@
   'use strict';
   const W = 640, H = 480;
   const WORK = '/work';  // the program's working folder, kept in IndexedDB
-  const EVENT = { key: 1, move: 2, down: 3, up: 4, picture: 5, inside: 6, repaint: 7 };
+  // The kinds of event records, as the page backend reads them.
+  const EVENT = { character: 1, namedKey: 2, move: 3, down: 4, up: 5, picture: 6, inside: 7 };
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -65,11 +66,11 @@
     return n;
   };
 
-  // Keys without a character: [character, scan code] as the program reads them.
-  const NAMED = {
-    Enter: [13, 0], Escape: [27, 0], Backspace: [8, 0], Tab: [9, 0],
-    ArrowUp: [0, 72], ArrowDown: [0, 80], ArrowLeft: [0, 75], ArrowRight: [0, 77],
-    Home: [0, 71], End: [0, 79], PageUp: [0, 73], PageDown: [0, 81], Insert: [0, 82], Delete: [0, 83],
+  // The names of the keys without a character that the program reads (KeyboardEvent.key),
+  // given by the page backend; an event names a key by its place in this list.
+  let keyNames = [];
+  Module.hsKeyNames = (names) => {
+    keyNames = names;
   };
   window.addEventListener('keydown', (e) => {
     if (ended) return;
@@ -85,19 +86,16 @@
       push(EVENT.picture, 0, 0, 0);
       return;
     }
-    let key = null;
-    const f = /^F([1-9]|10)$/.exec(e.key);
-    if (f) {
-      key = [0, 58 + Number(f[1])];
-    } else if (Object.prototype.hasOwnProperty.call(NAMED, e.key)) {
-      key = NAMED[e.key];
+    const named = keyNames.indexOf(e.key);
+    if (named >= 0) {
+      e.preventDefault();
+      push(EVENT.namedKey, named, 0, 0);
     } else if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
       const code = e.key.charCodeAt(0);
-      if (code >= 32 && code < 127) key = [code, 0];
+      if (code < 32 || code >= 127) return;
+      e.preventDefault();
+      push(EVENT.character, code, 0, 0);
     }
-    if (!key) return;
-    e.preventDefault();
-    push(EVENT.key, key[0], key[1], 0);
   });
 
   // The pointer in picture pixels (outside the picture too, while a button holds it).

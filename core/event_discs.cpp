@@ -1,0 +1,441 @@
+#include "core/event_discs.h"
+
+#include "core/disc_pair.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr double Pi = 3.141592653589793238462643383279502884;
+
+// The lattice start stops here: beyond it the square lattice is nearly closed packed and
+// the discs could hardly move off their sites.
+constexpr double HighestLatticePacking = 0.75;
+
+// Cells are this much wider than a diameter, so that the rounding of lazily computed
+// positions (far below this) can never hide a pair in a non-neighbouring cell.
+constexpr double CellMargin = 1e-9;
+
+constexpr double Never = std::numeric_limits<double>::infinity();
+
+// Smallest m with m * m >= n: the sites of one lattice row.
+int LatticeRow(int n) {
+  int m = 1;
+  while (m * m < n) ++m;
+  return m;
+}
+
+// SplitMix64: a small generator of good quality whose sequence is fixed by its integer
+// arithmetic, so a seed gives the same start everywhere.
+struct SplitMix64 {
+  uint64_t State;
+  uint64_t Next() {
+    uint64_t z = (State += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  /// Uniform in [-1, 1), a multiple of 2^-52.
+  double Symmetric() { return static_cast<double>(Next() >> 11) * 0x1p-52 - 1.0; }
+};
+
+}  // namespace
+
+double SideForPacking(int n, double diameter, double eta) {
+  return diameter * std::sqrt(n * Pi / (4.0 * eta));
+}
+
+double PackingFraction(int n, double diameter, double side) {
+  return n * Pi * diameter * diameter / (4.0 * side * side);
+}
+
+double LatticePackingLimit(int n) {
+  const double m = LatticeRow(n);
+  return n * Pi / (4.0 * m * m);
+}
+
+bool LatticeStart(int n, double eta, double diameter, uint64_t seed, DiscStart& start) {
+  if (n < 2 || !(eta > 0.0) || eta > HighestLatticePacking || !(diameter > 0.0)) return false;
+  const double side = SideForPacking(n, diameter, eta);
+  const int row = LatticeRow(n);
+  const double spacing = side / row;
+  if (!(side >= EventDiscs::SmallestSide(diameter)) || !(spacing > diameter)) return false;
+
+  DiscStart s;
+  s.Side = side;
+  s.Diameter = diameter;
+  s.X.resize(n);
+  s.Y.resize(n);
+  s.Vx.resize(n);
+  s.Vy.resize(n);
+  SplitMix64 random{seed};
+  double sumX = 0, sumY = 0;
+  for (int k = 0; k < n; ++k) {
+    s.X[k] = (k % row + 0.5) * spacing;
+    s.Y[k] = (k / row + 0.5) * spacing;
+    s.Vx[k] = random.Symmetric();
+    s.Vy[k] = random.Symmetric();
+    sumX += s.Vx[k];
+    sumY += s.Vy[k];
+  }
+  double kinetic = 0;
+  for (int k = 0; k < n; ++k) {
+    s.Vx[k] -= sumX / n;
+    s.Vy[k] -= sumY / n;
+    kinetic += 0.5 * (s.Vx[k] * s.Vx[k] + s.Vy[k] * s.Vy[k]);
+  }
+  // In two dimensions the kinetic energy is N kT; kT = 1.
+  const double scale = std::sqrt(n / kinetic);
+  for (int k = 0; k < n; ++k) {
+    s.Vx[k] *= scale;
+    s.Vy[k] *= scale;
+  }
+  start = std::move(s);
+  return true;
+}
+
+double EventDiscs::SmallestSide(double diameter) { return 3.0 * diameter * (1.0 + CellMargin); }
+
+EventDiscs::EventDiscs(const DiscStart& start)
+    : side_(start.Side), diameter_(start.Diameter), diameterSq_(start.Diameter * start.Diameter) {
+  const int n = static_cast<int>(start.X.size());
+  if (!(side_ >= SmallestSide(diameter_))) {
+    throw std::invalid_argument("room narrower than three cells of a diameter");
+  }
+  cells_ = static_cast<int>(side_ / (diameter_ * (1.0 + CellMargin)));
+  cellWidth_ = side_ / cells_;
+  grid_.assign(static_cast<size_t>(cells_) * cells_, Cell{{-1, -1, -1, -1}});
+  discs_.resize(n);
+  for (int i = 0; i < n; ++i) {
+    Disc& d = discs_[i];
+    d.X = start.X[i];
+    d.Y = start.Y[i];
+    d.Vx = start.Vx[i];
+    d.Vy = start.Vy[i];
+    d.T = 0;
+    d.Changes = 0;
+    d.Partner = CrossX;
+    d.PartnerChanges = 0;
+    d.Cx = static_cast<int>(d.X / cellWidth_);
+    d.Cy = static_cast<int>(d.Y / cellWidth_);
+    if (d.Cx >= cells_) d.Cx = cells_ - 1;
+    if (d.Cy >= cells_) d.Cy = cells_ - 1;
+    Link(i);
+  }
+  kept_.assign(n, Candidate{});
+  heap_.reserve(static_cast<size_t>(n) * 8);
+  for (int i = 0; i < n; ++i) Predict(i, -1);
+}
+
+bool EventDiscs::Earlier(const Event& a, const Event& b) { return a.Time < b.Time; }
+
+// The calendar is a 4-ary heap: half as deep as a binary one, and the four children of an
+// entry share a cache line or two.
+void EventDiscs::Push(const Event& e) {
+  size_t hole = heap_.size();
+  heap_.push_back(e);
+  while (hole > 0) {
+    const size_t parent = (hole - 1) / 4;
+    if (!Earlier(e, heap_[parent])) break;
+    heap_[hole] = heap_[parent];
+    hole = parent;
+  }
+  heap_[hole] = e;
+}
+
+EventDiscs::Event EventDiscs::PopEarliest() {
+  // The hole left at the top sinks along the earliest children to the bottom, and the last
+  // entry rises into it from there: it nearly always belongs near the bottom, so this saves
+  // comparing it at every level on the way down.
+  const Event top = heap_[0];
+  const Event last = heap_.back();
+  heap_.pop_back();
+  const size_t n = heap_.size();
+  if (n == 0) return top;
+  Event* h = heap_.data();
+  size_t hole = 0;
+  for (;;) {
+    const size_t first = 4 * hole + 1;
+    size_t best;
+    if (first + 3 < n) {
+      // Index arithmetic rather than branches: which child is earliest is a coin toss.
+      const size_t a = first + Earlier(h[first + 1], h[first]);
+      const size_t b = first + 2 + Earlier(h[first + 3], h[first + 2]);
+      const size_t pick = Earlier(h[b], h[a]);
+      best = a + pick * (b - a);
+    } else if (first < n) {
+      best = first;
+      for (size_t c = first + 1; c < n; ++c) {
+        if (Earlier(h[c], h[best])) best = c;
+      }
+    } else {
+      break;
+    }
+    h[hole] = h[best];
+    hole = best;
+  }
+  while (hole > 0) {
+    const size_t parent = (hole - 1) / 4;
+    if (!Earlier(last, h[parent])) break;
+    h[hole] = h[parent];
+    hole = parent;
+  }
+  h[hole] = last;
+  return top;
+}
+
+double EventDiscs::Nearest(double delta) const {
+  if (delta > 0.5 * side_) return delta - side_;
+  if (delta < -0.5 * side_) return delta + side_;
+  return delta;
+}
+
+void EventDiscs::Bring(Disc& d) const {
+  const double dt = now_ - d.T;
+  d.X += d.Vx * dt;
+  d.Y += d.Vy * dt;
+  d.T = now_;
+}
+
+double EventDiscs::PairTime(const Disc& i, const Disc& k, double sx, double sy) const {
+  // Disc i is at now_; disc k is wherever its straight flight has taken it by now_.
+  const double dtk = now_ - k.T;
+  const double dx = i.X - (k.X + sx + k.Vx * dtk);
+  const double dy = i.Y - (k.Y + sy + k.Vy * dtk);
+  return ContactTime(dx, dy, i.Vx - k.Vx, i.Vy - k.Vy, diameterSq_);
+}
+
+void EventDiscs::Consider(const Disc& d, int k, double sx, double sy, int exclude,
+                          Candidate& best) const {
+  const double when = now_ + PairTime(d, discs_[k], sx, sy);
+  // Strictly earlier, or as early with a lower number: the same choice in any visiting
+  // order. Infinity (no collision) never wins.
+  const bool earlier =
+      ((when < best.Time) | ((when == best.Time) & (k < best.Partner))) & (k != exclude);
+  if (earlier) best = {when, k, discs_[k].Changes};
+}
+
+void EventDiscs::Gather(int i, Neighbours& around) const {
+  const Disc& d = discs_[i];
+  int col[3], row[3];
+  double sx[3], sy[3];
+  for (int o = 0; o < 3; ++o) {
+    col[o] = d.Cx + o - 1;
+    row[o] = d.Cy + o - 1;
+    sx[o] = sy[o] = 0.0;
+  }
+  if (col[0] < 0) col[0] += cells_, sx[0] = -side_;
+  if (col[2] == cells_) col[2] = 0, sx[2] = side_;
+  if (row[0] < 0) row[0] += cells_, sy[0] = -side_;
+  if (row[2] == cells_) row[2] = 0, sy[2] = side_;
+  int n = 0;
+  for (int oy = 0; oy < 3; ++oy) {
+    const Cell* line = &grid_[static_cast<size_t>(row[oy]) * cells_];
+    for (int ox = 0; ox < 3; ++ox) {
+      const int32_t* slots = line[col[ox]].Discs;
+      for (int j = 0; j < CellCapacity; ++j) {
+        around.Disc[n + j] = slots[j];
+        around.Sx[n + j] = sx[ox];
+        around.Sy[n + j] = sy[oy];
+      }
+      n += (slots[0] >= 0) + (slots[1] >= 0) + (slots[2] >= 0) + (slots[3] >= 0);
+    }
+  }
+  around.Count = n;
+}
+
+void EventDiscs::Predict(int i, int exclude) {
+  Candidate best;
+  const Disc& d = discs_[i];
+  Neighbours around;
+  Gather(i, around);
+  // Disc i meets itself never (no relative motion), so it needs no test of its own.
+  for (int j = 0; j < around.Count; ++j) {
+    Consider(d, around.Disc[j], around.Sx[j], around.Sy[j], exclude, best);
+  }
+  Schedule(i, best);
+}
+
+void EventDiscs::Schedule(int i, const Candidate& best) {
+  Disc& d = discs_[i];
+  const double tx = ExitTime(d, 0), ty = ExitTime(d, 1);
+  const double exit = now_ + (tx <= ty ? tx : ty);
+  // A collision as early as the cell exit goes first.
+  if (best.Partner >= 0 && best.Time <= exit) {
+    d.Partner = best.Partner;
+    d.PartnerChanges = best.Changes;
+    Push({best.Time, i, d.Changes});
+  } else if (exit != Never) {
+    // The collision, if any, is kept: at the exit only the cells that have just become
+    // neighbours need looking at.
+    kept_[i] = best;
+    d.Partner = tx <= ty ? CrossX : CrossY;
+    Push({exit, i, d.Changes});
+  }
+}
+
+double EventDiscs::ExitTime(const Disc& d, int axis) const {
+  // The disc is at now_. The upper edge of the last cell is L itself, not M * (L / M).
+  const double v = axis == 0 ? d.Vx : d.Vy;
+  if (v == 0.0) return Never;
+  const double p = axis == 0 ? d.X : d.Y;
+  const int c = axis == 0 ? d.Cx : d.Cy;
+  const double upper = c + 1 == cells_ ? side_ : (c + 1) * cellWidth_;
+  const double dt = (Select(v > 0.0, upper, c * cellWidth_) - p) / v;
+  return Select(dt < 0.0, 0.0, dt);
+}
+
+void EventDiscs::Unlink(int i) {
+  int32_t* slots = grid_[CellIndex(discs_[i].Cx, discs_[i].Cy)].Discs;
+  int at = 0;
+  while (slots[at] != i) ++at;
+  int last = at;
+  while (last + 1 < CellCapacity && slots[last + 1] >= 0) ++last;
+  slots[at] = slots[last];
+  slots[last] = -1;
+}
+
+void EventDiscs::Link(int i) {
+  int32_t* slots = grid_[CellIndex(discs_[i].Cx, discs_[i].Cy)].Discs;
+  int at = 0;
+  while (at < CellCapacity && slots[at] >= 0) ++at;
+  if (at == CellCapacity) throw std::invalid_argument("overlapping discs");
+  slots[at] = i;
+}
+
+void EventDiscs::EnterCell(int i, int axis) {
+  Disc& d = discs_[i];
+  Bring(d);
+  Unlink(i);
+  const bool up = (axis == 0 ? d.Vx : d.Vy) > 0.0;
+  int& c = axis == 0 ? d.Cx : d.Cy;
+  double& p = axis == 0 ? d.X : d.Y;
+  if (up) {
+    if (++c == cells_) {
+      c = 0;
+      p -= side_;
+    }
+  } else {
+    if (--c < 0) {
+      c = cells_ - 1;
+      p += side_;
+    }
+  }
+  Link(i);
+  // The collision kept from the last prediction still holds unless its partner has changed
+  // course since (then the partner has looked for disc i itself, but disc i must look
+  // around afresh for its own earliest).
+  Candidate best = kept_[i];
+  if (best.Partner >= 0 && discs_[best.Partner].Changes != best.Changes) {
+    Predict(i, -1);
+    return;
+  }
+  // With four or more cells a side the row or column beyond the new cell has just become a
+  // neighbour; with three, every cell was a neighbour already.
+  if (cells_ >= 4) {
+    const int beyond = c + (up ? 1 : -1);
+    const int far = beyond < 0 ? beyond + cells_ : (beyond >= cells_ ? beyond - cells_ : beyond);
+    const double shift = beyond < 0 ? -side_ : (beyond >= cells_ ? side_ : 0.0);
+    for (int o = -1; o <= 1; ++o) {
+      const int across = (axis == 0 ? d.Cy : d.Cx) + o;
+      const int other = across < 0 ? across + cells_ : (across >= cells_ ? across - cells_ : across);
+      const double otherShift = across < 0 ? -side_ : (across >= cells_ ? side_ : 0.0);
+      const int cell = axis == 0 ? CellIndex(far, other) : CellIndex(other, far);
+      const double sx = axis == 0 ? shift : otherShift;
+      const double sy = axis == 0 ? otherShift : shift;
+      for (const int32_t k : grid_[cell].Discs) {
+        if (k < 0) break;
+        Consider(d, k, sx, sy, -1, best);
+      }
+    }
+  }
+  Schedule(i, best);
+}
+
+bool EventDiscs::NextCollision(DiscCollision& collision) {
+  while (!heap_.empty()) {
+    const Event e = PopEarliest();
+    ++events_;
+    Disc& own = discs_[e.A];
+    if (e.Changes != own.Changes) continue;
+    now_ = e.Time;
+    if (own.Partner < 0) {
+      EnterCell(e.A, own.Partner == CrossX ? 0 : 1);
+      continue;
+    }
+    if (own.PartnerChanges != discs_[own.Partner].Changes) {
+      // Disc A waited only for its earliest partner, who has changed course: A looks
+      // around afresh from here.
+      Bring(own);
+      Predict(e.A, -1);
+      continue;
+    }
+    const int a = e.A, b = own.Partner;
+    Disc& da = discs_[a];
+    Disc& db = discs_[b];
+    Bring(da);
+    Bring(db);
+    const double dx = Nearest(da.X - db.X);
+    const double dy = Nearest(da.Y - db.Y);
+    // A pair that rounding shows as no longer approaching gets no impulse (virial 0), but
+    // both are predicted afresh all the same.
+    const double virial = Collide(dx, dy, da.Vx, da.Vy, db.Vx, db.Vy);
+    ++da.Changes;
+    ++db.Changes;
+    Predict(a, b);
+    Predict(b, a);
+    if (virial == 0.0) continue;
+    ++collisions_;
+    collision.I = a;
+    collision.J = b;
+    collision.Time = now_;
+    collision.Virial = virial;
+    collision.Separation = std::sqrt(dx * dx + dy * dy);
+    return true;
+  }
+  return false;
+}
+
+void EventDiscs::Position(int i, double& x, double& y) const {
+  const Disc& d = discs_[i];
+  const double dt = now_ - d.T;
+  x = d.X + d.Vx * dt;
+  y = d.Y + d.Vy * dt;
+}
+
+double EventDiscs::KineticEnergy() const {
+  double sum = 0;
+  for (const Disc& d : discs_) sum += 0.5 * (d.Vx * d.Vx + d.Vy * d.Vy);
+  return sum;
+}
+
+void EventDiscs::Momentum(double& px, double& py) const {
+  px = 0;
+  py = 0;
+  for (const Disc& d : discs_) {
+    px += d.Vx;
+    py += d.Vy;
+  }
+}
+
+double EventDiscs::SmallestSeparation() const {
+  double smallest = Never;
+  for (int i = 0; i < Count(); ++i) {
+    double xi, yi;
+    Position(i, xi, yi);
+    Neighbours around;
+    Gather(i, around);
+    for (int j = 0; j < around.Count; ++j) {
+      const int k = around.Disc[j];
+      if (k <= i) continue;
+      double xk, yk;
+      Position(k, xk, yk);
+      const double dx = xi - (xk + around.Sx[j]), dy = yi - (yk + around.Sy[j]);
+      const double r = std::sqrt(dx * dx + dy * dy);
+      if (r < smallest) smallest = r;
+    }
+  }
+  return smallest;
+}

@@ -3,6 +3,7 @@
 #include "core/disc_pair.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -217,7 +218,7 @@ void EventDiscs::Consider(const Disc& d, int k, double sx, double sy, int exclud
   if (earlier) best = {when, k, discs_[k].Changes};
 }
 
-void EventDiscs::Gather(int i, Neighbours& around) const {
+bool EventDiscs::Gather(int i, Neighbours& around) const {
   const Disc& d = discs_[i];
   int col[3], row[3];
   double sx[3], sy[3];
@@ -226,6 +227,7 @@ void EventDiscs::Gather(int i, Neighbours& around) const {
     row[o] = d.Cy + o - 1;
     sx[o] = sy[o] = 0.0;
   }
+  const bool edge = col[0] < 0 || col[2] == cells_ || row[0] < 0 || row[2] == cells_;
   if (col[0] < 0) col[0] += cells_, sx[0] = -side_;
   if (col[2] == cells_) col[2] = 0, sx[2] = side_;
   if (row[0] < 0) row[0] += cells_, sy[0] = -side_;
@@ -235,25 +237,32 @@ void EventDiscs::Gather(int i, Neighbours& around) const {
     const Cell* line = &grid_[static_cast<size_t>(row[oy]) * cells_];
     for (int ox = 0; ox < 3; ++ox) {
       const int32_t* slots = line[col[ox]].Discs;
-      for (int j = 0; j < CellCapacity; ++j) {
-        around.Disc[n + j] = slots[j];
-        around.Sx[n + j] = sx[ox];
-        around.Sy[n + j] = sy[oy];
+      std::memcpy(&around.Disc[n], slots, sizeof(Cell::Discs));
+      if (edge) {
+        for (int j = 0; j < CellCapacity; ++j) {
+          around.Sx[n + j] = sx[ox];
+          around.Sy[n + j] = sy[oy];
+        }
       }
       n += (slots[0] >= 0) + (slots[1] >= 0) + (slots[2] >= 0) + (slots[3] >= 0);
     }
   }
   around.Count = n;
+  return edge;
 }
 
 void EventDiscs::Predict(int i, int exclude) {
   Candidate best;
   const Disc& d = discs_[i];
   Neighbours around;
-  Gather(i, around);
-  // Disc i meets itself never (no relative motion), so it needs no test of its own.
-  for (int j = 0; j < around.Count; ++j) {
-    Consider(d, around.Disc[j], around.Sx[j], around.Sy[j], exclude, best);
+  // Disc i meets itself never (no relative motion), so it needs no test of its own. Away
+  // from the joined edges no image is shifted.
+  if (Gather(i, around)) {
+    for (int j = 0; j < around.Count; ++j) {
+      Consider(d, around.Disc[j], around.Sx[j], around.Sy[j], exclude, best);
+    }
+  } else {
+    for (int j = 0; j < around.Count; ++j) Consider(d, around.Disc[j], 0.0, 0.0, exclude, best);
   }
   Schedule(i, best);
 }
@@ -426,13 +435,17 @@ double EventDiscs::SmallestSeparation() const {
     double xi, yi;
     Position(i, xi, yi);
     Neighbours around;
-    Gather(i, around);
+    const bool shifted = Gather(i, around);
     for (int j = 0; j < around.Count; ++j) {
       const int k = around.Disc[j];
       if (k <= i) continue;
       double xk, yk;
       Position(k, xk, yk);
-      const double dx = xi - (xk + around.Sx[j]), dy = yi - (yk + around.Sy[j]);
+      if (shifted) {
+        xk += around.Sx[j];
+        yk += around.Sy[j];
+      }
+      const double dx = xi - xk, dy = yi - yk;
       const double r = std::sqrt(dx * dx + dy * dy);
       if (r < smallest) smallest = r;
     }

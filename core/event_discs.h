@@ -163,16 +163,17 @@ class EventDiscs {
   int Wrap(int c) const { return c < 0 ? c + cells_ : (c >= cells_ ? c - cells_ : c); }
   double Nearest(double delta) const;  // nearest-image difference along one axis
 
-  // The discs k (i itself included) in the 3 x 3 cells around disc i's cell, each with the
-  // shift (sx, sy) that takes k to its image next to i: the cell offsets say which image
-  // that is, so no distance needs testing. Gathered without a branch per cell (how many
-  // discs a cell holds is unpredictable), so the caller loops once over a short list.
+  // The discs k (i itself included) in the 3 x 3 cells around disc i's cell and, next to a
+  // joined edge, the shift (sx, sy) that takes each k to its image next to i: the cell
+  // offsets say which image that is, so no distance needs testing. Gathered without a
+  // branch per cell (how many discs a cell holds is unpredictable), so the caller loops once
+  // over a short list. Returns whether the shifts were filled in (else all are 0).
   struct Neighbours {
     int Count = 0;
     int32_t Disc[9 * CellCapacity];
     double Sx[9 * CellCapacity], Sy[9 * CellCapacity];
   };
-  void Gather(int i, Neighbours& around) const;
+  bool Gather(int i, Neighbours& around) const;
 
   double side_ = 0, diameter_ = 0, diameterSq_ = 0, cellWidth_ = 0;
   int cells_ = 1;

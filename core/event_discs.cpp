@@ -215,7 +215,11 @@ void EventDiscs::Consider(const Disc& d, int k, double sx, double sy, int exclud
   // order. Infinity (no collision) never wins.
   const bool earlier =
       ((when < best.Time) | ((when == best.Time) & (k < best.Partner))) & (k != exclude);
-  if (earlier) best = {when, k, discs_[k].Changes};
+  // Taken without a branch: whether a neighbour is the earliest so far is a coin toss.
+  const int32_t take = -static_cast<int32_t>(earlier);
+  best.Time = Select(earlier, when, best.Time);
+  best.Partner ^= (best.Partner ^ k) & take;
+  best.Changes ^= (best.Changes ^ discs_[k].Changes) & static_cast<uint32_t>(take);
 }
 
 bool EventDiscs::Gather(int i, Neighbours& around) const {
@@ -238,13 +242,21 @@ bool EventDiscs::Gather(int i, Neighbours& around) const {
     for (int ox = 0; ox < 3; ++ox) {
       const int32_t* slots = line[col[ox]].Discs;
       std::memcpy(&around.Disc[n], slots, sizeof(Cell::Discs));
-      if (edge) {
-        for (int j = 0; j < CellCapacity; ++j) {
-          around.Sx[n + j] = sx[ox];
-          around.Sy[n + j] = sy[oy];
+      // An empty slot is -1, whose sign bit counts it off.
+      n += CellCapacity + (slots[0] >> 31) + (slots[1] >> 31) + (slots[2] >> 31) + (slots[3] >> 31);
+    }
+  }
+  if (edge) {
+    int at = 0;
+    for (int oy = 0; oy < 3; ++oy) {
+      const Cell* line = &grid_[static_cast<size_t>(row[oy]) * cells_];
+      for (int ox = 0; ox < 3; ++ox) {
+        const int32_t* slots = line[col[ox]].Discs;
+        for (int j = 0; j < CellCapacity && slots[j] >= 0; ++j, ++at) {
+          around.Sx[at] = sx[ox];
+          around.Sy[at] = sy[oy];
         }
       }
-      n += (slots[0] >= 0) + (slots[1] >= 0) + (slots[2] >= 0) + (slots[3] >= 0);
     }
   }
   around.Count = n;

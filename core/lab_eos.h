@@ -1,0 +1,63 @@
+// The lab's measurement of the equation of state: one packing fraction, one model, from the
+// square-lattice start to the finished figures. Both models run from the same start and are
+// measured by the same code, so their numbers can be set side by side.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+/// Which dynamics a point is measured with.
+enum class LabModel {
+  Exact,    ///< the event-driven engine (EventDiscs)
+  Classic,  ///< the classroom program's own shared step (core/step.h) on SimState
+};
+
+/// "exact" or "classic".
+const char* LabModelName(LabModel model);
+
+/// Settings of one point.
+struct EosSettings {
+  int Discs = 256;                      ///< N
+  double Packing = 0.5;                 ///< eta
+  int64_t Collisions = 200000;          ///< collisions measured
+  double EquilibrationPerDisc = 100;    ///< collisions per disc before measuring
+  uint64_t Seed = 1;                    ///< seed of the starting velocities
+  int Blocks = 20;                      ///< blocks of equal collision count for the error bar
+  int SpeedClasses = 20;                ///< classes of the speed distribution test
+};
+
+/// What a point measured.
+struct EosResult {
+  LabModel Model = LabModel::Exact;
+  int Discs = 0;
+  double Packing = 0;
+  double Z = 0;            ///< 1 + W / (2 integral of K dt) over the measuring time
+  double ZError = 0;       ///< standard error from the block values of Z
+  double EnergyDrift = 0;  ///< (K_end - K_start) / K_start over the whole run
+  double MomentumDrift = 0;     ///< |P_end - P_start| over the whole run [momentum]
+  double SmallestRatio = 0;     ///< smallest centre distance seen / d
+  int64_t Collisions = 0;       ///< collisions measured (classic: those it performed)
+  int64_t Equilibration = 0;    ///< collisions before measuring
+  double CollisionsPerDisc = 0; ///< 2 Collisions / N
+  double Seconds = 0;           ///< wall-clock time of the whole point [s]
+  double CollisionsPerSecond = 0;  ///< (Equilibration + Collisions) / Seconds
+  double MeasuredTime = 0;      ///< simulated time of the measuring part [time]
+  int64_t Steps = 0;            ///< classic: steps made; exact: calendar events taken
+  double SpeedChiSquare = 0;    ///< speed histogram against Maxwell-Boltzmann
+  int SpeedDegrees = 0;         ///< its degrees of freedom
+  double SpeedP = 0;            ///< its p-value
+  int64_t SpeedSamples = 0;     ///< speeds in the histogram
+  bool Complete = true;         ///< false if the run stopped early (no disc moves)
+};
+
+/// Why a point cannot be run, or nullptr if it can: the lattice must hold the discs at eta,
+/// and the classic model has room for at most 1000 molecules.
+const char* EosRefusal(LabModel model, const EosSettings& settings);
+
+/// Runs one point. The exact model equilibrates and measures for the given numbers of
+/// collisions; the classic model flies for the time the exact motion needs for them (at the
+/// collision rate that Henderson's Z implies) and counts the collisions it performs in that
+/// time. `progress` (may be empty) is told the fraction done now and then. The classic model
+/// overwrites SimState. Call only when EosRefusal gives nullptr.
+EosResult RunEosPoint(LabModel model, const EosSettings& settings,
+                      const std::function<void(double)>& progress);

@@ -375,8 +375,8 @@ void EventDiscs::EnterCell(int i, int axis) {
   Schedule(i, best);
 }
 
-bool EventDiscs::NextCollision(DiscCollision& collision) {
-  while (!heap_.empty()) {
+bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
+  while (!heap_.empty() && heap_[0].Time <= until) {
     const Event e = PopEarliest();
     ++events_;
     Disc& own = discs_[e.A];

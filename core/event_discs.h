@@ -70,9 +70,11 @@ class EventDiscs {
   /// may overlap; throws std::invalid_argument if L is below SmallestSide(d).
   explicit EventDiscs(const DiscStart& start);
 
-  /// Performs events up to and including the next collision and reports it. Returns false
-  /// (and changes nothing) only if no disc moves at all.
-  bool NextCollision(DiscCollision& collision);
+  /// Performs events up to and including the next collision and reports it, if it comes no
+  /// later than `until`. Returns false, with every event up to `until` done, otherwise; with
+  /// the default, only if no disc moves at all.
+  bool NextCollision(DiscCollision& collision,
+                     double until = std::numeric_limits<double>::infinity());
 
   int Count() const { return static_cast<int>(discs_.size()); }  ///< number of discs
   double Side() const { return side_; }                       ///< L [length]

@@ -20,7 +20,7 @@ struct EosSettings {
   int Discs = 256;                      ///< N
   double Packing = 0.5;                 ///< eta
   int64_t Collisions = 200000;          ///< collisions measured
-  double EquilibrationPerDisc = 100;    ///< collisions per disc before measuring
+  double EquilibrationPerDisc = 500;    ///< collisions per disc before measuring
   uint64_t Seed = 1;                    ///< seed of the starting velocities
   int Blocks = 20;                      ///< blocks of equal collision count for the error bar
   int SpeedClasses = 20;                ///< classes of the speed distribution test

@@ -27,16 +27,16 @@ double VirialSeriesZ(double eta) {
 
 bool FindReferenceZ(double eta, int n, ReferenceZ& reference) {
   if (eta > 0.0 && eta <= 0.5 + 1e-12) {
-    reference = {VirialSeriesZ(eta), "virial series, Clisby & McCoy 2006"};
+    reference = {VirialSeriesZ(eta), "Clisby & McCoy 2006 virial series"};
     return true;
   }
   if (std::fabs(eta - 0.70) < 1e-9) {
     if (n == 224) {
-      reference = {9.75, "Li et al. 2022, N = 224"};
+      reference = {9.75, "Li et al. 2022 square box N = 224"};
     } else if (n == 870) {
-      reference = {10.24, "Li et al. 2022, N = 870"};
+      reference = {10.24, "Li et al. 2022 square box N = 870"};
     } else {
-      reference = {10.306, "Bernard & Krauth 2011, large system"};
+      reference = {10.306, "Bernard & Krauth 2011 large system"};
     }
     return true;
   }

@@ -19,7 +19,7 @@ double VirialSeriesZ(double eta);
 /// A published value of Z to compare a run with.
 struct ReferenceZ {
   double Z = 0;        ///< compressibility factor P A / (N kT)
-  std::string Source;  ///< short citation
+  std::string Source;  ///< short citation, without commas
 };
 
 /// The reference value for packing fraction eta and n discs, if one is known: the virial

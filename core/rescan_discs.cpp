@@ -19,39 +19,57 @@ double RescanDiscs::Nearest(double delta) const {
   return delta;
 }
 
-bool RescanDiscs::NextCollision(DiscCollision& collision) {
-  const int n = Count();
-  double earliest = std::numeric_limits<double>::infinity();
-  int first = -1, second = -1;
-  for (int i = 0; i < n - 1; ++i) {
-    for (int j = i + 1; j < n; ++j) {
-      const double t = ContactTime(Nearest(x_[i] - x_[j]), Nearest(y_[i] - y_[j]),
-                                   vx_[i] - vx_[j], vy_[i] - vy_[j], diameterSq_);
-      if (t < earliest) {
-        earliest = t;
-        first = i;
-        second = j;
-      }
-    }
-  }
-  if (first < 0) return false;
-  now_ += earliest;
-  for (int i = 0; i < n; ++i) {
-    x_[i] += vx_[i] * earliest;
-    y_[i] += vy_[i] * earliest;
+void RescanDiscs::Fly(double t) {
+  now_ += t;
+  for (int i = 0; i < Count(); ++i) {
+    x_[i] += vx_[i] * t;
+    y_[i] += vy_[i] * t;
     if (x_[i] >= side_) x_[i] -= side_;
     if (x_[i] < 0.0) x_[i] += side_;
     if (y_[i] >= side_) y_[i] -= side_;
     if (y_[i] < 0.0) y_[i] += side_;
   }
-  const double dx = Nearest(x_[first] - x_[second]);
-  const double dy = Nearest(y_[first] - y_[second]);
-  collision.I = first;
-  collision.J = second;
-  collision.Time = now_;
-  collision.Virial = Collide(dx, dy, vx_[first], vy_[first], vx_[second], vy_[second]);
-  collision.Separation = std::sqrt(dx * dx + dy * dy);
-  return true;
+}
+
+bool RescanDiscs::NextCollision(DiscCollision& collision) {
+  const int n = Count();
+  for (;;) {
+    double earliest = std::numeric_limits<double>::infinity();
+    int first = -1, second = -1;
+    double fastest = 0;
+    for (int i = 0; i < n; ++i) {
+      fastest = std::fmax(fastest, std::sqrt(vx_[i] * vx_[i] + vy_[i] * vy_[i]));
+    }
+    if (fastest == 0) return false;
+    for (int i = 0; i < n - 1; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        const double t = ContactTime(Nearest(x_[i] - x_[j]), Nearest(y_[i] - y_[j]),
+                                     vx_[i] - vx_[j], vy_[i] - vy_[j], diameterSq_);
+        if (t < earliest) {
+          earliest = t;
+          first = i;
+          second = j;
+        }
+      }
+    }
+    // The nearest image of a pair is the one that can touch only while neither disc has gone
+    // far: another image lies at least L/2 away, so reaching it takes a relative flight of
+    // L/2 - d. Beyond that horizon the discs fly on and every pair is looked at again.
+    const double horizon = (0.5 * side_ - std::sqrt(diameterSq_)) / (2.0 * fastest);
+    if (earliest > horizon) {
+      Fly(horizon);
+      continue;
+    }
+    Fly(earliest);
+    const double dx = Nearest(x_[first] - x_[second]);
+    const double dy = Nearest(y_[first] - y_[second]);
+    collision.I = first;
+    collision.J = second;
+    collision.Time = now_;
+    collision.Virial = Collide(dx, dy, vx_[first], vy_[first], vx_[second], vy_[second]);
+    collision.Separation = std::sqrt(dx * dx + dy * dy);
+    return true;
+  }
 }
 
 double RescanDiscs::KineticEnergy() const {

@@ -17,7 +17,9 @@ class RescanDiscs {
 
   /// Moves every disc to the earliest contact of any pair (nearest images) and collides that
   /// pair; among equal times the first pair in the order (0,1), (0,2), ... (1,2) ... wins.
-  /// Returns false only if no pair will ever touch.
+  /// A contact farther than the nearest images can be trusted is not taken: the discs fly
+  /// that far and all pairs are looked at again. Returns false only if no disc moves; two
+  /// discs that never meet keep it flying for ever.
   bool NextCollision(DiscCollision& collision);
 
   int Count() const { return static_cast<int>(vx_.size()); }  ///< number of discs
@@ -29,6 +31,7 @@ class RescanDiscs {
 
  private:
   double Nearest(double delta) const;
+  void Fly(double t);  // every disc, then back into [0, L)
   double side_, diameterSq_, now_ = 0;
   std::vector<double> x_, y_, vx_, vy_;
 };

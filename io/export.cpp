@@ -7,6 +7,7 @@
 #include "core/maxwell.h"
 #include "core/sim_state.h"
 #include "core/speed_classes.h"
+#include "io/csv.h"
 #include "io/data_file.h"
 #include "io/text_file.h"
 
@@ -17,15 +18,6 @@ int StoredSamples() {
   const int k = SampleCount(SimState.StepNumber);
   if (k < 0) return 0;
   return k > MaxSamples ? MaxSamples : k;
-}
-
-std::string Row(const std::vector<std::string>& cells) {
-  std::string line;
-  for (size_t c = 0; c < cells.size(); ++c) {
-    if (c > 0) line += ',';
-    line += cells[c];
-  }
-  return line + "\r\n";
 }
 
 // A number for people to read: 6 significant digits ("47.7043", "-1.2e-15").
@@ -44,9 +36,9 @@ std::string Relative(double first, double last) {
 }  // namespace
 
 std::string HistoryCsv() {
-  std::string csv = Row({"step", "momentum_x", "momentum_y", "kinetic_energy"});
+  std::string csv = CsvRow({"step", "momentum_x", "momentum_y", "kinetic_energy"});
   for (int k = 1; k <= StoredSamples(); ++k) {
-    csv += Row({std::to_string(100 * k), textfile::ShortestReal(SimState.GkxHistory[k]),
+    csv += CsvRow({std::to_string(100 * k), textfile::ShortestReal(SimState.GkxHistory[k]),
                 textfile::ShortestReal(SimState.GkyHistory[k]), textfile::ShortestReal(SimState.WkHistory[k])});
   }
   return csv;
@@ -54,10 +46,10 @@ std::string HistoryCsv() {
 
 std::string MoleculesCsv() {
   const SimStateRecord& s = SimState;
-  std::string csv = Row({"index", "x", "y", "vx", "vy", "speed"});
+  std::string csv = CsvRow({"index", "x", "y", "vx", "vy", "speed"});
   for (int i = 1; i <= s.NumMolecules; ++i) {
     const double speed = std::sqrt(s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
-    csv += Row({std::to_string(i), textfile::ShortestReal(s.X[i]), textfile::ShortestReal(s.Y[i]), textfile::ShortestReal(s.Vx[i]),
+    csv += CsvRow({std::to_string(i), textfile::ShortestReal(s.X[i]), textfile::ShortestReal(s.Y[i]), textfile::ShortestReal(s.Vx[i]),
                 textfile::ShortestReal(s.Vy[i]), textfile::ShortestReal(speed)});
   }
   return csv;
@@ -67,11 +59,11 @@ std::string SpeedsCsv(int classes) {
   const SimStateRecord& s = SimState;
   const double s2 = MeanKineticEnergy();
   const std::vector<int> counts = SpeedClassCounts(classes);
-  std::string csv = Row({"class", "speed_from", "speed_to", "molecules", "maxwell_boltzmann"});
+  std::string csv = CsvRow({"class", "speed_from", "speed_to", "molecules", "maxwell_boltzmann"});
   for (int j = 0; j < classes; ++j) {
     const double lower = SpeedClassLower(j, classes);
     const double upper = SpeedClassUpper(j, classes);
-    csv += Row({std::to_string(j + 1), textfile::ShortestReal(lower), textfile::ShortestReal(upper),
+    csv += CsvRow({std::to_string(j + 1), textfile::ShortestReal(lower), textfile::ShortestReal(upper),
                 std::to_string(counts[j]),
                 textfile::ShortestReal(MaxwellClassCount(s.NumMolecules, s2, lower, upper))});
   }

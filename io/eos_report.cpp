@@ -1,0 +1,98 @@
+#include "io/eos_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/lab_stats.h"
+#include "io/csv.h"
+
+namespace {
+
+std::string Format(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// Z with as many decimals as its error bar has up to its second significant digit.
+std::string ZWithError(double z, double error) {
+  int decimals = 4;
+  if (error > 0) decimals = 1 - static_cast<int>(std::floor(std::log10(error)));
+  decimals = decimals < 2 ? 2 : (decimals > 6 ? 6 : decimals);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f +- %.*f", decimals, z, decimals, error);
+  return buffer;
+}
+
+std::string Pad(const std::string& text, size_t width) {
+  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+}  // namespace
+
+std::string EosTable(const std::vector<EosResult>& results, const EosSettings& settings) {
+  std::string out;
+  char heading[256];
+  std::snprintf(heading, sizeof heading,
+                "Equation of state of hard discs: N = %d, %lld collisions measured per point "
+                "(%g per disc) after %g per disc, seed %llu\n\n",
+                settings.Discs, static_cast<long long>(settings.Collisions),
+                2.0 * settings.Collisions / settings.Discs, settings.EquilibrationPerDisc,
+                static_cast<unsigned long long>(settings.Seed));
+  out += heading;
+  out += "model    eta   Z +- error            Henderson  reference  (Z-ref)/err  "
+         "energy drift  min r/d\n";
+  std::vector<std::string> sources;
+  for (const EosResult& r : results) {
+    ReferenceZ reference;
+    const bool known = FindReferenceZ(r.Packing, r.Discs, reference);
+    std::string line = Pad(LabModelName(r.Model), 9) + Pad(Format("%.2f", r.Packing), 6) +
+                       Pad(ZWithError(r.Z, r.ZError), 22) +
+                       Pad(Format("%.4f", HendersonZ(r.Packing)), 11);
+    if (known) {
+      line += Pad(Format("%.4f", reference.Z), 11);
+      line += Pad(r.ZError > 0 ? Format("%+.1f", (r.Z - reference.Z) / r.ZError) : "-", 13);
+      bool listed = false;
+      for (const std::string& s : sources) listed = listed || s == reference.Source;
+      if (!listed) sources.push_back(reference.Source);
+    } else {
+      line += Pad("-", 11) + Pad("-", 13);
+    }
+    line += Pad(Format("%+.1e", r.EnergyDrift), 14) + Format("%.12f", r.SmallestRatio);
+    if (!r.Complete) line += "  (stopped: no disc moves)";
+    out += line + "\n";
+  }
+  if (!sources.empty()) {
+    out += "\nReference:";
+    for (size_t k = 0; k < sources.size(); ++k) out += (k ? "; " : " ") + sources[k];
+    out += ".\n";
+  }
+  return out;
+}
+
+std::string EosCsv(const std::vector<EosResult>& results, const EosSettings& settings) {
+  std::string csv = CsvRow({"model", "eta", "discs", "Z", "Z_error", "henderson", "reference",
+                            "reference_source", "deviation", "energy_drift", "momentum_drift",
+                            "min_r_over_d", "collisions", "collisions_per_disc",
+                            "equilibration_collisions", "simulated_time", "seconds",
+                            "collisions_per_second", "steps", "speed_chi_square", "speed_dof",
+                            "speed_p_value", "speed_samples", "seed", "complete"});
+  for (const EosResult& r : results) {
+    ReferenceZ reference;
+    const bool known = FindReferenceZ(r.Packing, r.Discs, reference);
+    csv += CsvRow({LabModelName(r.Model), CsvNumber(r.Packing), std::to_string(r.Discs),
+                   CsvNumber(r.Z), CsvNumber(r.ZError), CsvNumber(HendersonZ(r.Packing)),
+                   known ? CsvNumber(reference.Z) : "", known ? reference.Source : "",
+                   known && r.ZError > 0 ? CsvNumber((r.Z - reference.Z) / r.ZError) : "",
+                   CsvNumber(r.EnergyDrift), CsvNumber(r.MomentumDrift),
+                   CsvNumber(r.SmallestRatio), std::to_string(r.Collisions),
+                   CsvNumber(r.CollisionsPerDisc), std::to_string(r.Equilibration),
+                   CsvNumber(r.MeasuredTime), CsvNumber(r.Seconds),
+                   CsvNumber(r.CollisionsPerSecond), std::to_string(r.Steps),
+                   CsvNumber(r.SpeedChiSquare), std::to_string(r.SpeedDegrees),
+                   CsvNumber(r.SpeedP), std::to_string(r.SpeedSamples),
+                   std::to_string(settings.Seed), r.Complete ? "1" : "0"});
+  }
+  return csv;
+}

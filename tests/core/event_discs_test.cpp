@@ -1,0 +1,240 @@
+// The lab's exact engine: collisions worked out by hand, images across the joined edges,
+// what the motion keeps, dense starts, agreement with the rescan-everything method, and
+// the same run for the same seed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "core/event_discs.h"
+#include "core/rescan_discs.h"
+
+namespace {
+
+DiscStart TwoDiscs(double side, double xa, double ya, double vxa, double vya, double xb,
+                   double yb, double vxb, double vyb) {
+  DiscStart s;
+  s.Side = side;
+  s.Diameter = 1.0;
+  s.X = {xa, xb};
+  s.Y = {ya, yb};
+  s.Vx = {vxa, vxb};
+  s.Vy = {vya, vyb};
+  return s;
+}
+
+// One collision of two discs (d = 1, room 10), worked out on paper.
+struct HandCase {
+  const char* name;
+  DiscStart start;
+  double time;                    // contact
+  double vxa, vya, vxb, vyb;      // velocities after
+  double virial;                  // d |dv_a|
+};
+
+TEST(EventDiscs, SingleCollisionsMatchTheHandWorkedResults) {
+  const HandCase cases[] = {
+      // Head on: gap 1, closing speed 2; the velocities are exchanged, |dv| = 2.
+      {"head-on", TwoDiscs(10, 3, 5, 1, 0, 5, 5, -1, 0), 0.5, -1, 0, 1, 0, 2},
+      // Grazing: B at rest 0.8 above A's path; contact when A's centre is 0.6 short of B's
+      // (0.6^2 + 0.8^2 = 1), at x = 4.4, t = 1.4. The normal is (0.6, 0.8) and A's velocity
+      // has 0.6 along it, which passes to B: A (1 - 0.36, -0.48), B (0.36, 0.48).
+      {"grazing", TwoDiscs(10, 3, 5, 1, 0, 5, 5.8, 0, 0), 1.4, 0.64, -0.48, 0.36, 0.48, 0.6},
+      // Across the joined edge at x = 0: the images are 1.2 apart, gap 0.2, closing 2.
+      {"edge x", TwoDiscs(10, 0.6, 5, -1, 0, 9.4, 5, 1, 0), 0.1, 1, 0, -1, 0, 2},
+      // Across the joined edge at y = 0.
+      {"edge y", TwoDiscs(10, 5, 9.4, 0, 1, 5, 0.6, 0, -1), 0.1, 0, -1, 0, 1, 2},
+      // Across the corner: images 1.5 * sqrt(2) apart along the diagonal, closing speed 2.
+      {"corner", TwoDiscs(10, 0.75, 0.75, -std::sqrt(0.5), -std::sqrt(0.5), 9.25, 9.25,
+                          std::sqrt(0.5), std::sqrt(0.5)),
+       (1.5 * std::sqrt(2.0) - 1) / 2, std::sqrt(0.5), std::sqrt(0.5), -std::sqrt(0.5),
+       -std::sqrt(0.5), 2},
+  };
+  for (const HandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventDiscs engine(c.start);
+    DiscCollision hit;
+    ASSERT_TRUE(engine.NextCollision(hit));
+    EXPECT_NEAR(hit.Time, c.time, 1e-12);
+    EXPECT_NEAR(engine.Vx(0), c.vxa, 1e-12);
+    EXPECT_NEAR(engine.Vy(0), c.vya, 1e-12);
+    EXPECT_NEAR(engine.Vx(1), c.vxb, 1e-12);
+    EXPECT_NEAR(engine.Vy(1), c.vyb, 1e-12);
+    EXPECT_NEAR(hit.Virial, c.virial, 1e-12);
+    EXPECT_NEAR(hit.Separation, 1.0, 1e-12);
+    EXPECT_EQ(engine.Collisions(), 1);
+  }
+}
+
+TEST(EventDiscs, DiscsThatMissOrRecedeNeverCollide) {
+  // Opposite ways on paths 1.2 apart (passing each other once a lap); the same velocity;
+  // at rest.
+  const DiscStart starts[] = {TwoDiscs(10, 2, 5, 1, 0, 8, 6.2, -1, 0),
+                              TwoDiscs(10, 2, 2, 1, 0.3, 5, 5, 1, 0.3),
+                              TwoDiscs(10, 2, 2, 0, 0, 5, 5, 0, 0)};
+  for (const DiscStart& start : starts) {
+    EventDiscs engine(start);
+    DiscCollision hit;
+    // Moving discs circle the room for ever, crossing cells: none of it is a collision.
+    EXPECT_FALSE(engine.NextCollision(hit, 1000.0));
+    EXPECT_EQ(engine.Collisions(), 0);
+    EXPECT_LE(engine.Time(), 1000.0);
+  }
+}
+
+TEST(EventDiscs, RefusesARoomNarrowerThanThreeCells) {
+  DiscStart s = TwoDiscs(2.9, 0.5, 0.5, 1, 0, 2, 2, 0, 0);
+  EXPECT_THROW(EventDiscs{s}, std::invalid_argument);
+  s.Side = 3.1;
+  EXPECT_NO_THROW(EventDiscs{s});
+}
+
+TEST(EventDiscs, LatticeStartHasThePackingZeroMomentumAndUnitTemperature) {
+  for (int n : {16, 100, 256, 1000}) {
+    for (double eta : {0.05, 0.5, 0.75}) {
+      DiscStart s;
+      ASSERT_TRUE(LatticeStart(n, eta, 1.0, 3, s)) << n << " " << eta;
+      EXPECT_NEAR(PackingFraction(n, 1.0, s.Side), eta, 1e-14);
+      double px = 0, py = 0, kinetic = 0;
+      for (int i = 0; i < n; ++i) {
+        px += s.Vx[i];
+        py += s.Vy[i];
+        kinetic += 0.5 * (s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
+        EXPECT_TRUE(s.X[i] >= 0 && s.X[i] < s.Side && s.Y[i] >= 0 && s.Y[i] < s.Side);
+      }
+      EXPECT_NEAR(px, 0, 1e-12);
+      EXPECT_NEAR(py, 0, 1e-12);
+      EXPECT_NEAR(kinetic / n, 1.0, 1e-13);
+      EventDiscs engine(s);
+      EXPECT_GT(engine.SmallestSeparation(), 1.0);
+    }
+  }
+  DiscStart s;
+  EXPECT_FALSE(LatticeStart(256, 0.76, 1.0, 1, s));  // above the lab's limit
+  EXPECT_GT(LatticePackingLimit(1000), 0.75);  // 32 x 32 sites hold 1000 discs at 0.75
+  EXPECT_FALSE(LatticeStart(17, 0.7, 1.0, 1, s));  // 5 x 5 sites: limit 17 pi / 100 < 0.7
+  EXPECT_FALSE(LatticeStart(4, 0.5, 1.0, 1, s));     // room under three diameters
+  EXPECT_FALSE(LatticeStart(1, 0.1, 1.0, 1, s));
+}
+
+TEST(EventDiscs, KeepsEnergyAndMomentumOverAHundredThousandCollisions) {
+  for (double eta : {0.2, 0.5, 0.7}) {
+    SCOPED_TRACE(eta);
+    DiscStart s;
+    ASSERT_TRUE(LatticeStart(256, eta, 1.0, 11, s));
+    EventDiscs engine(s);
+    const double e0 = engine.KineticEnergy();
+    double px0, py0;
+    engine.Momentum(px0, py0);
+    DiscCollision hit;
+    double smallest = 2;
+    for (int c = 0; c < 100000; ++c) {
+      ASSERT_TRUE(engine.NextCollision(hit));
+      smallest = std::fmin(smallest, hit.Separation);
+    }
+    double px, py;
+    engine.Momentum(px, py);
+    EXPECT_LT(std::fabs(engine.KineticEnergy() - e0) / e0, 1e-12);
+    EXPECT_LT(std::fabs(px - px0), 1e-12);
+    EXPECT_LT(std::fabs(py - py0), 1e-12);
+    EXPECT_GT(smallest, 1 - 1e-9);
+    EXPECT_GT(engine.SmallestSeparation(), 1 - 1e-9);
+  }
+}
+
+TEST(EventDiscs, NoOverlapFromDenseStarts) {
+  // The densest starts the lab makes, checked over every pair every 1000 collisions: a
+  // missed collision leaves two discs inside each other.
+  for (double eta : {0.7, 0.75}) {
+    for (int n : {64, 400}) {
+      SCOPED_TRACE(testing::Message() << "eta " << eta << " n " << n);
+      DiscStart s;
+      ASSERT_TRUE(LatticeStart(n, eta, 1.0, 5, s));
+      EventDiscs engine(s);
+      DiscCollision hit;
+      for (int c = 1; c <= 30000; ++c) {
+        ASSERT_TRUE(engine.NextCollision(hit));
+        ASSERT_GT(hit.Separation, 1 - 1e-9) << "collision " << c;
+        if (c % 1000 == 0) {
+          ASSERT_GT(engine.SmallestSeparation(), 1 - 1e-9) << "collision " << c;
+        }
+      }
+    }
+  }
+}
+
+TEST(EventDiscs, SameCollisionsAsRescanningEveryPair) {
+  // The straightforward method sees every pair after every collision; the cells and the
+  // calendar must not lose one. Rounding makes the two runs part after a while (hard discs
+  // are chaotic: a difference of 1e-16 grows tenfold every few collisions per disc), so the
+  // pairs are compared for as long as the velocities of both runs agree to 1e-9, which must
+  // be at least two collisions per disc (at low density the errors grow fastest).
+  struct Case {
+    int n;
+    double eta;
+  };
+  for (const Case c : {Case{9, 0.3}, Case{16, 0.5}, Case{64, 0.1}, Case{64, 0.4},
+                       Case{100, 0.7}, Case{144, 0.6}}) {
+    for (uint64_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(testing::Message() << "n " << c.n << " eta " << c.eta << " seed " << seed);
+      DiscStart s;
+      ASSERT_TRUE(LatticeStart(c.n, c.eta, 1.0, seed, s));
+      EventDiscs fast(s);
+      RescanDiscs slow(s);
+      int compared = 0;
+      for (;; ++compared) {
+        double apart = 0;
+        for (int i = 0; i < c.n; ++i) {
+          apart = std::fmax(apart, std::fabs(fast.Vx(i) - slow.Vx(i)));
+          apart = std::fmax(apart, std::fabs(fast.Vy(i) - slow.Vy(i)));
+        }
+        if (apart > 1e-9) break;
+        DiscCollision a, b;
+        ASSERT_TRUE(fast.NextCollision(a));
+        ASSERT_TRUE(slow.NextCollision(b));
+        ASSERT_EQ(std::min(a.I, a.J), std::min(b.I, b.J)) << "collision " << compared;
+        ASSERT_EQ(std::max(a.I, a.J), std::max(b.I, b.J)) << "collision " << compared;
+        ASSERT_NEAR(a.Time, b.Time, 1e-9 * (1 + b.Time)) << "collision " << compared;
+      }
+      EXPECT_GE(compared, c.n);
+    }
+  }
+}
+
+// FNV-1a over the bits of every collision (pair and time) and the final velocities.
+uint64_t RunFingerprint(int n, double eta, uint64_t seed, int collisions) {
+  DiscStart s;
+  LatticeStart(n, eta, 1.0, seed, s);
+  EventDiscs engine(s);
+  uint64_t h = 1469598103934665603ULL;
+  auto mix = [&](const void* p, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(p);
+    for (size_t k = 0; k < size; ++k) h = (h ^ bytes[k]) * 1099511628211ULL;
+  };
+  DiscCollision hit;
+  for (int c = 0; c < collisions; ++c) {
+    engine.NextCollision(hit);
+    mix(&hit.I, sizeof hit.I);
+    mix(&hit.J, sizeof hit.J);
+    mix(&hit.Time, sizeof hit.Time);
+  }
+  for (int i = 0; i < n; ++i) {
+    const double v[2] = {engine.Vx(i), engine.Vy(i)};
+    mix(v, sizeof v);
+  }
+  return h;
+}
+
+TEST(EventDiscs, ASeedGivesTheSameRunBitForBit) {
+  EXPECT_EQ(RunFingerprint(100, 0.5, 42, 20000), RunFingerprint(100, 0.5, 42, 20000));
+  EXPECT_NE(RunFingerprint(100, 0.5, 42, 20000), RunFingerprint(100, 0.5, 43, 20000));
+  // The same value in every build (release, debug, sanitizers) and on every machine: the
+  // events are decided by correctly rounded operations only, without contraction into FMA.
+  // Recorded from a release build; a change of the engine that changes a run changes it.
+  EXPECT_EQ(RunFingerprint(100, 0.5, 42, 20000), 6763985069835267536ULL);
+}
+
+}  // namespace

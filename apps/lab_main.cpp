@@ -58,7 +58,8 @@ The table, one row per model and packing fraction:
                  al. for N = 224 and 870) at 0.70, "-" where none is known; (Z-ref)/err  the
                  deviation in error bars; energy drift  (E_end - E_start)/E_start; min r/d
                  the smallest centre distance seen, in diameters.
-  A progress line is shown on the terminal while a run lasts longer than a second.
+  While it runs, a progress line on the terminal (standard error) names the model and
+  packing fraction at work and how far it is; it is cleared before the table.
 
 eos.csv, one row per model and packing fraction (CR LF line ends):
   model, eta, discs, Z, Z_error, henderson, reference, reference_source, deviation,
@@ -99,28 +100,29 @@ bool ParsePackings(std::string_view text, std::vector<double>& packings) {
   }
 }
 
-// The progress line: on a terminal only, once the whole command has run for a second.
+// The progress line: on a terminal only, redrawn in place at most five times a second and
+// cleared at the end, so that a long run shows it is working and a short one leaves no trace.
 class Progress {
  public:
-  Progress() : began_(std::chrono::steady_clock::now()), terminal_(isatty(STDERR_FILENO)) {}
+  Progress() : terminal_(isatty(STDERR_FILENO)) {}
   void Show(const char* model, double eta, double fraction) {
     if (!terminal_) return;
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
-    if (elapsed < 1.0) return;
-    std::fprintf(stderr, "\r%-8s eta %.2f  %3.0f%%  %6.1f s", model, eta, 100 * fraction, elapsed);
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && now - last_ < std::chrono::milliseconds(200)) return;
+    last_ = now;
+    std::fprintf(stderr, "\r%-8s eta %.2f  %3.0f%%", model, eta, 100 * fraction);
     std::fflush(stderr);
     shown_ = true;
   }
   void Clear() {
-    if (shown_) std::fprintf(stderr, "\r%50s\r", "");
+    if (shown_) std::fprintf(stderr, "\r%30s\r", "");
     shown_ = false;
   }
 
  private:
-  std::chrono::steady_clock::time_point began_;
   bool terminal_;
   bool shown_ = false;
+  std::chrono::steady_clock::time_point last_;
 };
 
 }  // namespace

@@ -199,6 +199,10 @@ class ClassicDynamics : public Dynamics {
 
 }  // namespace
 
+double CompressibilityFactor(double virialSum, double kineticIntegral) {
+  return 1.0 + virialSum / (2.0 * kineticIntegral);
+}
+
 const char* LabModelName(LabModel model) {
   return model == LabModel::Exact ? "exact" : "classic";
 }
@@ -292,7 +296,9 @@ EosResult RunEosPoint(LabModel model, const EosSettings& s,
   int64_t measured = 0;
   const auto closeBlock = [&] {
     const double integral = dynamics->KineticIntegral();
-    if (integral > blockIntegral0) blocks.push_back(1.0 + blockSum / (2.0 * (integral - blockIntegral0)));
+    if (integral > blockIntegral0) {
+      blocks.push_back(CompressibilityFactor(blockSum, integral - blockIntegral0));
+    }
     blockSum = 0;
     blockIntegral0 = integral;
   };
@@ -327,7 +333,7 @@ EosResult RunEosPoint(LabModel model, const EosSettings& s,
   r.Equilibration = byTime ? done - measured : equilibration;
   r.MeasuredTime = dynamics->Time() - time0;
   const double integral = dynamics->KineticIntegral() - integral0;
-  r.Z = integral > 0 ? 1.0 + sum / (2.0 * integral) : 0.0;
+  r.Z = integral > 0 ? CompressibilityFactor(sum, integral) : 0.0;
   r.ZError = MeanOfBlocks(blocks).Error;
   r.EnergyDrift = (dynamics->Kinetic() - kinetic0) / kinetic0;
   double px, py;

@@ -50,6 +50,12 @@ struct EosResult {
   bool Complete = true;         ///< false if the run stopped early (no disc moves)
 };
 
+/// Z = P A / (N kT) from the collision virial in two dimensions: 1 + W / (2 integral of K dt),
+/// with W the sum of r_ij . dv_i (= d |dv_i| at contact, unit mass) over the collisions of
+/// the measuring time and K the kinetic energy (N kT in two dimensions). The 2 is the
+/// dimension: the pressure is the mean of the two diagonal momentum fluxes.
+double CompressibilityFactor(double virialSum, double kineticIntegral);
+
 /// Why a point cannot be run, or nullptr if it can: the lattice must hold the discs at eta,
 /// and the classic model has room for at most 1000 molecules.
 const char* EosRefusal(LabModel model, const EosSettings& settings);

@@ -1,0 +1,173 @@
+// hardspheres-lab eos: the table, eos.csv and eos.png of a small run, the same files for the
+// same seed, the help, the progress line on a terminal, and command lines it refuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LabRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+LabRun RunLab(const std::string& dir, const std::string& args) {
+  const std::string command = "cd '" + dir + "' && " + HS_LAB_EXE + " " + args +
+                              " > lab-out.txt 2> lab-err.txt";
+  const int status = std::system(command.c_str());
+  LabRun r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = harness::ReadFile(dir + "/lab-out.txt");
+  r.err = harness::ReadFile(dir + "/lab-err.txt");
+  return r;
+}
+
+// eos.csv as rows of named cells.
+std::vector<std::map<std::string, std::string>> ReadCsv(const std::string& path) {
+  std::vector<std::map<std::string, std::string>> rows;
+  std::istringstream lines(harness::ReadFile(path));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '\r');  // CR LF, as the program's other CSV files
+    line.pop_back();
+    std::vector<std::string> cells;
+    std::istringstream split(line);
+    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+    if (!line.empty() && line.back() == ',') cells.push_back("");
+    if (names.empty()) {
+      names = cells;
+      continue;
+    }
+    EXPECT_EQ(cells.size(), names.size()) << line;
+    std::map<std::string, std::string> row;
+    for (size_t c = 0; c < names.size() && c < cells.size(); ++c) row[names[c]] = cells[c];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+constexpr const char* Small = "eos --model both --n 64 --eta 0.2,0.5 --collisions 20000 --equilibrate 50";
+
+TEST(Lab, SmallRunPrintsTheTableAndWritesTheFiles) {
+  const std::string dir = harness::FreshDir();
+  const LabRun r = RunLab(dir, std::string(Small) + " --out results");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // no progress line when standard error is no terminal
+  EXPECT_NE(r.out.find("N = 64, 20000 collisions measured per point"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Henderson  reference  (Z-ref)/err  energy drift  min r/d"), std::string::npos);
+  for (const char* row : {"exact    0.20", "classic  0.20", "exact    0.50", "classic  0.50"}) {
+    EXPECT_NE(r.out.find(row), std::string::npos) << row;
+  }
+  EXPECT_NE(r.out.find("Reference: Clisby & McCoy 2006 virial series."), std::string::npos);
+
+  const auto rows = ReadCsv(dir + "/results/eos.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  const char* models[] = {"exact", "classic", "exact", "classic"};
+  const char* etas[] = {"0.2", "0.2", "0.5", "0.5"};
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const auto& row = rows[k];
+    for (const char* column : {"model", "eta", "Z", "Z_error", "energy_drift", "min_r_over_d",
+                               "collisions", "seconds"}) {
+      ASSERT_TRUE(row.count(column)) << column;
+    }
+    EXPECT_EQ(row.at("model"), models[k]);
+    EXPECT_EQ(row.at("eta"), etas[k]);
+    EXPECT_EQ(row.at("discs"), "64");
+    EXPECT_GT(std::stod(row.at("Z_error")), 0);
+    EXPECT_GT(std::stod(row.at("seconds")), 0);
+    EXPECT_NE(row.at("reference"), "");
+  }
+  // The exact rows measured what was asked and kept their energy; the classic rows counted
+  // the collisions their step performed.
+  EXPECT_EQ(rows[0].at("collisions"), "20000");
+  EXPECT_LT(std::fabs(std::stod(rows[0].at("energy_drift"))), 1e-12);
+  EXPECT_GT(std::stod(rows[0].at("min_r_over_d")), 1 - 1e-9);
+  EXPECT_GT(std::stoll(rows[1].at("collisions")), 0);
+  EXPECT_NEAR(std::stod(rows[1].at("simulated_time")), std::stod(rows[0].at("simulated_time")),
+              0.1 * std::stod(rows[0].at("simulated_time")));
+
+  const harness::Image png = harness::LoadPng(dir + "/results/eos.png");
+  ASSERT_TRUE(png.Loaded());
+  EXPECT_EQ(png.width, 640);
+  EXPECT_EQ(png.height, 480);
+  // Measured points of both models in their colours: blue for exact, red for classic.
+  EXPECT_GT(png.Count(1, 0, 0, 639, 479), 50);
+  EXPECT_GT(png.Count(4, 0, 0, 639, 479), 50);
+}
+
+TEST(Lab, ASeedGivesTheSameFilesApartFromTheClock) {
+  const std::string dir = harness::FreshDir();
+  ASSERT_EQ(RunLab(dir, std::string(Small) + " --seed 7 --out a").exitCode, 0);
+  ASSERT_EQ(RunLab(dir, std::string(Small) + " --seed 7 --out b").exitCode, 0);
+  ASSERT_EQ(RunLab(dir, std::string(Small) + " --seed 8 --out c").exitCode, 0);
+  auto a = ReadCsv(dir + "/a/eos.csv"), b = ReadCsv(dir + "/b/eos.csv"), c = ReadCsv(dir + "/c/eos.csv");
+  ASSERT_EQ(a.size(), 4u);
+  ASSERT_EQ(b.size(), 4u);
+  ASSERT_EQ(c.size(), 4u);
+  for (auto* rows : {&a, &b, &c}) {
+    for (auto& row : *rows) {
+      row.erase("seconds");
+      row.erase("collisions_per_second");
+    }
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a[0].at("Z"), c[0].at("Z"));
+  EXPECT_EQ(harness::ReadFile(dir + "/a/eos.png"), harness::ReadFile(dir + "/b/eos.png"));
+}
+
+TEST(Lab, HelpExplainsEveryOptionAndOutput) {
+  const std::string dir = harness::FreshDir();
+  for (const char* args : {"--help", "eos --help"}) {
+    const LabRun r = RunLab(dir, args);
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* word : {"--model", "exact", "classic", "both", "--n", "--eta", "--collisions",
+                             "--equilibrate", "--seed", "--out", "eos.csv", "eos.png",
+                             "Z_error", "energy_drift", "momentum_drift", "min_r_over_d",
+                             "collisions_per_disc", "seconds", "speed_p_value", "Henderson",
+                             "Clisby & McCoy", "Bernard & Krauth", "progress"}) {
+      EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
+    }
+  }
+}
+
+TEST(Lab, ShowsProgressOnATerminal) {
+  // `script` gives the program a terminal and keeps what it wrote there.
+  const std::string dir = harness::FreshDir();
+  const std::string command = "cd '" + dir + "' && script -qec '" + HS_LAB_EXE +
+                              " eos --n 64 --eta 0.3 --collisions 20000 --equilibrate 10' typescript"
+                              " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string seen = harness::ReadFile(dir + "/typescript");
+  EXPECT_NE(seen.find("\rexact    eta 0.30"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("%"), std::string::npos);
+  EXPECT_NE(seen.find("exact    0.30"), std::string::npos);  // and then the table
+}
+
+TEST(Lab, RefusesWrongCommandLinesAndWritesNothing) {
+  const std::string dir = harness::FreshDir();
+  for (const char* args : {"", "frobnicate", "eos --model fast", "eos --eta 0.8", "eos --eta 0.3,,0.5",
+                           "eos --n 1001 --model classic", "eos --n x", "eos --collisions",
+                           "eos --collisions 0", "eos --seed -1", "eos --speed 3",
+                           "eos --n 17 --eta 0.7", "eos --equilibrate -5"}) {
+    const LabRun r = RunLab(dir, args);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;
+    EXPECT_EQ(r.out, "") << args;
+  }
+  EXPECT_FALSE(fs::exists(dir + "/eos.csv"));
+  EXPECT_FALSE(fs::exists(dir + "/eos.png"));
+}
+
+}  // namespace

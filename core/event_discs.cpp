@@ -132,22 +132,26 @@ EventDiscs::EventDiscs(const DiscStart& start)
 
 bool EventDiscs::Earlier(const Event& a, const Event& b) { return a.Time < b.Time; }
 
-// The calendar is a 4-ary heap: half as deep as a binary one, and the four children of an
-// entry share a cache line or two.
-void EventDiscs::Push(const Event& e) {
-  size_t hole = heap_.size();
-  heap_.push_back(e);
+// The calendar is a binary heap in an array: entry k's children are 2k + 1 and 2k + 2.
+
+void EventDiscs::SiftUp(size_t hole, const Event& e) {
+  Event* h = heap_.data();
   while (hole > 0) {
-    const size_t parent = (hole - 1) / 4;
-    if (!Earlier(e, heap_[parent])) break;
-    heap_[hole] = heap_[parent];
+    const size_t parent = (hole - 1) / 2;
+    if (!Earlier(e, h[parent])) break;
+    h[hole] = h[parent];
     hole = parent;
   }
-  heap_[hole] = e;
+  h[hole] = e;
+}
+
+void EventDiscs::Push(const Event& e) {
+  heap_.push_back(e);
+  SiftUp(heap_.size() - 1, e);
 }
 
 EventDiscs::Event EventDiscs::PopEarliest() {
-  // The hole left at the top sinks along the earliest children to the bottom, and the last
+  // The hole left at the top sinks along the earlier children to the bottom, and the last
   // entry rises into it from there: it nearly always belongs near the bottom, so this saves
   // comparing it at every level on the way down.
   const Event top = heap_[0];
@@ -157,33 +161,13 @@ EventDiscs::Event EventDiscs::PopEarliest() {
   if (n == 0) return top;
   Event* h = heap_.data();
   size_t hole = 0;
-  for (;;) {
-    const size_t first = 4 * hole + 1;
-    size_t best;
-    if (first + 3 < n) {
-      // Index arithmetic rather than branches: which child is earliest is a coin toss.
-      const size_t a = first + Earlier(h[first + 1], h[first]);
-      const size_t b = first + 2 + Earlier(h[first + 3], h[first + 2]);
-      const size_t pick = Earlier(h[b], h[a]);
-      best = a + pick * (b - a);
-    } else if (first < n) {
-      best = first;
-      for (size_t c = first + 1; c < n; ++c) {
-        if (Earlier(h[c], h[best])) best = c;
-      }
-    } else {
-      break;
-    }
+  for (size_t first = 1; first < n; first = 2 * hole + 1) {
+    // Index arithmetic rather than a branch: which child is earlier is a coin toss.
+    const size_t best = first + (first + 1 < n && Earlier(h[first + 1], h[first]));
     h[hole] = h[best];
     hole = best;
   }
-  while (hole > 0) {
-    const size_t parent = (hole - 1) / 4;
-    if (!Earlier(last, h[parent])) break;
-    h[hole] = h[parent];
-    hole = parent;
-  }
-  h[hole] = last;
+  SiftUp(hole, last);
   return top;
 }
 
@@ -424,6 +408,26 @@ void EventDiscs::Position(int i, double& x, double& y) const {
   const double dt = now_ - d.T;
   x = d.X + d.Vx * dt;
   y = d.Y + d.Vy * dt;
+}
+
+DiscStart EventDiscs::State() const {
+  DiscStart s;
+  s.Side = side_;
+  s.Diameter = diameter_;
+  for (int i = 0; i < Count(); ++i) {
+    double x, y;
+    Position(i, x, y);
+    // A centre a rounding error outside the room is put back at its edge.
+    if (x < 0) x += side_;
+    if (x >= side_) x -= side_;
+    if (y < 0) y += side_;
+    if (y >= side_) y -= side_;
+    s.X.push_back(x < side_ ? x : 0.0);
+    s.Y.push_back(y < side_ ? y : 0.0);
+    s.Vx.push_back(discs_[i].Vx);
+    s.Vy.push_back(discs_[i].Vy);
+  }
+  return s;
 }
 
 double EventDiscs::KineticEnergy() const {

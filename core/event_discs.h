@@ -4,19 +4,22 @@
 //
 // How it stays exact and fast:
 // - A pair's collision time is the earlier root of |r + v t| = d, taken only when the pair
-//   is approaching (r.v < 0) and the root is real; the form (r^2 - d^2) / (-b + sqrt(disc))
-//   avoids the cancellation of the textbook form when the discs are nearly in contact.
-// - The room is cut into M x M cells at least one diameter wide (with a small margin for
-//   rounding), so discs that can touch lie in neighbouring cells. A disc entering a cell is
-//   an event of its own; at that event it is paired with the discs of the row or column that
-//   has just become its neighbour. So a collision is never missed, at any density.
-// - Predicted events wait in a binary heap. Each disc counts the changes of its velocity;
-//   an event remembers the counts of its discs when it was predicted and is dropped, when it
-//   comes up, if either count has moved on (lazy invalidation).
+//   is approaching (r.v < 0) and the root is real (ContactTime, core/disc_pair.h).
+// - The room is cut into M x M cells a little wider than a diameter, so discs that can touch
+//   lie in neighbouring cells, and the cell offsets say which periodic image of a neighbour
+//   is the near one. A disc's exit from its cell is an event of its own; at it the disc
+//   looks at the row or column of cells that has just become its neighbour. So a collision
+//   is never missed, at any density.
+// - Each disc has one event of its own waiting in a binary heap: its earliest collision
+//   with a neighbour or, if that comes first, its cell exit. Each disc counts the changes of
+//   its velocity; a heap entry remembers the count of its disc and is dropped, when it comes
+//   up, if the count has moved on, and a collision whose partner has changed course since it
+//   was predicted is not done: the disc looks around afresh instead (lazy invalidation).
 // - Each disc keeps its position at the time it was last touched; its position at any later
 //   time is worked out when needed.
-// Only +, -, *, / and sqrt (all correctly rounded) decide events, and ties in the heap are
-// broken by the disc numbers, so a run is the same bit for bit on every machine and build.
+// Only +, -, *, / and sqrt (all correctly rounded) decide events, and the heap is ordered by
+// time alone in an order that the run itself fixes, so a run is the same bit for bit on
+// every machine and build.
 #pragma once
 
 #include <cstddef>
@@ -87,6 +90,10 @@ class EventDiscs {
   double Vx(int i) const { return discs_[i].Vx; }  ///< [length/time]
   double Vy(int i) const { return discs_[i].Vy; }  ///< [length/time]
 
+  /// The discs as they are at Time(), centres brought into [0, L): a start for another run
+  /// (or the other engine) from here.
+  DiscStart State() const;
+
   /// Sum of v^2/2 over the discs [energy].
   double KineticEnergy() const;
   /// Total momentum [momentum].
@@ -143,6 +150,7 @@ class EventDiscs {
   // by the sequence of pushes and pops, which the run itself fixes, so it is the same in
   // every build.
   static bool Earlier(const Event& a, const Event& b);
+  void SiftUp(size_t hole, const Event& e);  // puts e at hole or above
   void Push(const Event& e);
   Event PopEarliest();
 

@@ -3,8 +3,9 @@
 // values. Prints a table and writes eos.csv and eos.png.
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "core/lab_eos.h"
 #include "io/eos_report.h"
 #include "io/file_access.h"
+#include "io/text_file.h"
 #include "ui/device/device.h"
 #include "views/chart.h"
 #include "views/eos_chart.h"
@@ -82,10 +84,39 @@ int Refuse(const std::string& message) {
   return 2;
 }
 
-template <class T>
-bool ParseNumber(std::string_view text, T& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
+// A count in plain decimal digits, at most `largest`.
+bool ParseCount(std::string_view text, uint64_t largest, uint64_t& value) {
+  if (text.empty()) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (largest - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
+bool ParseNumber(std::string_view text, int& value) {
+  uint64_t count;
+  if (!ParseCount(text, INT32_MAX, count)) return false;
+  value = static_cast<int>(count);
+  return true;
+}
+
+bool ParseNumber(std::string_view text, int64_t& value) {
+  uint64_t count;
+  if (!ParseCount(text, INT64_MAX, count)) return false;
+  value = static_cast<int64_t>(count);
+  return true;
+}
+
+bool ParseNumber(std::string_view text, uint64_t& value) {
+  return ParseCount(text, UINT64_MAX, value);
+}
+
+bool ParseNumber(std::string_view text, double& value) {
+  return textfile::ParseReal(text, value) && std::isfinite(value);
 }
 
 bool ParsePackings(std::string_view text, std::vector<double>& packings) {

@@ -6,6 +6,7 @@
 
 #include "core/lab_stats.h"
 #include "io/csv.h"
+#include "io/text_file.h"
 
 namespace {
 
@@ -81,17 +82,17 @@ std::string EosCsv(const std::vector<EosResult>& results, const EosSettings& set
   for (const EosResult& r : results) {
     ReferenceZ reference;
     const bool known = FindReferenceZ(r.Packing, r.Discs, reference);
-    csv += CsvRow({LabModelName(r.Model), CsvNumber(r.Packing), std::to_string(r.Discs),
-                   CsvNumber(r.Z), CsvNumber(r.ZError), CsvNumber(HendersonZ(r.Packing)),
-                   known ? CsvNumber(reference.Z) : "", known ? reference.Source : "",
-                   known && r.ZError > 0 ? CsvNumber((r.Z - reference.Z) / r.ZError) : "",
-                   CsvNumber(r.EnergyDrift), CsvNumber(r.MomentumDrift),
-                   CsvNumber(r.SmallestRatio), std::to_string(r.Collisions),
-                   CsvNumber(r.CollisionsPerDisc), std::to_string(r.Equilibration),
-                   CsvNumber(r.MeasuredTime), CsvNumber(r.Seconds),
-                   CsvNumber(r.CollisionsPerSecond), std::to_string(r.Steps),
-                   CsvNumber(r.SpeedChiSquare), std::to_string(r.SpeedDegrees),
-                   CsvNumber(r.SpeedP), std::to_string(r.SpeedSamples),
+    csv += CsvRow({LabModelName(r.Model), textfile::ShortestReal(r.Packing), std::to_string(r.Discs),
+                   textfile::ShortestReal(r.Z), textfile::ShortestReal(r.ZError), textfile::ShortestReal(HendersonZ(r.Packing)),
+                   known ? textfile::ShortestReal(reference.Z) : "", known ? reference.Source : "",
+                   known && r.ZError > 0 ? textfile::ShortestReal((r.Z - reference.Z) / r.ZError) : "",
+                   textfile::ShortestReal(r.EnergyDrift), textfile::ShortestReal(r.MomentumDrift),
+                   textfile::ShortestReal(r.SmallestRatio), std::to_string(r.Collisions),
+                   textfile::ShortestReal(r.CollisionsPerDisc), std::to_string(r.Equilibration),
+                   textfile::ShortestReal(r.MeasuredTime), textfile::ShortestReal(r.Seconds),
+                   textfile::ShortestReal(r.CollisionsPerSecond), std::to_string(r.Steps),
+                   textfile::ShortestReal(r.SpeedChiSquare), std::to_string(r.SpeedDegrees),
+                   textfile::ShortestReal(r.SpeedP), std::to_string(r.SpeedSamples),
                    std::to_string(settings.Seed), r.Complete ? "1" : "0"});
   }
   return csv;

@@ -36,8 +36,11 @@ constexpr double kMoleculeCost = 10.0;
 constexpr double kCellCost = 5.0;
 constexpr double kCandidateCost = 6.0;
 constexpr double kGridBaseCost = 1000.0;
-// After the rings failed to settle a step, the automatic choice leaves them alone for this
-// many steps, doubling up to the longest pause while they keep failing.
+// After the rings failed to settle this many steps in a row, the automatic choice leaves
+// them alone for a step, then for twice as many steps at each further failure, up to the
+// longest pause: a single failure costs only one wasted pass, a room where they keep
+// failing (molecules far apart, rare collisions) goes to all pairs.
+constexpr int kRingFailuresBeforePause = 3;
 constexpr int kRingPauseLongest = 64;
 
 // The search's working data between and within steps.
@@ -161,9 +164,12 @@ bool TryRings(const SimStateRecord& s, CollisionSearch search, const Bounds& bou
       earliest.t < Limits::infinity() ? Reach(bounds, std::max(earliest.t, 0.0f)) : 0;
   if (!settled) {
     density = std::min(kRingDensityHigh, density * 2.0);
-    Cache.ringFailPause = std::min(kRingPauseLongest, std::max(1, Cache.ringFailPause * 2));
-    Cache.ringPause = Cache.ringFailPause;
+    if (++Cache.ringFailures >= kRingFailuresBeforePause) {
+      Cache.ringFailPause = std::min(kRingPauseLongest, std::max(1, Cache.ringFailPause * 2));
+      Cache.ringPause = Cache.ringFailPause;
+    }
   } else {
+    Cache.ringFailures = 0;
     Cache.ringFailPause = 0;
     if (used < plan.cell * 0.25) density = std::max(kRingDensityLow, density * 0.8);
   }

@@ -121,6 +121,7 @@ struct SearchCache {
   // fewer while they settle well inside the cell.
   double ringDensity = 1.0;
   int ringPause = 0;      // steps the automatic choice leaves the rings alone
+  int ringFailures = 0;   // steps in a row the rings did not settle
   int ringFailPause = 0;  // the pause after the last failure, 0 after a settled step
 
   // The positions and squared distances the near test found for one molecule.

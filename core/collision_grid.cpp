@@ -165,6 +165,21 @@ bool SearchRings(SearchCache& cache, const SimStateRecord& s, const GridPlan& pl
     if (all || last) break;
   }
 
+  // First only the pairs that can be due now: at long step times nearly every step has one
+  // (a long flight leaves overlapping pairs), and then the step is settled.
+  const double due2 = radius2[0];
+  ForEachNeighbourRange(cache, plan, [&](int a, int from, int to) {
+    const double x = cache.sortedX[a], y = cache.sortedY[a];
+    for (int b = from; b < to; ++b) {
+      const double dx = x - cache.sortedX[b];
+      const double dy = y - cache.sortedY[b];
+      if (dx * dx + dy * dy < due2)
+        EvaluatePair(s, earliest, cache.sorted[a], cache.sorted[b], dd);
+    }
+    return true;
+  });
+  if (settlesAll[0] || earliest.t < bound[0]) return true;
+
   const double outer2 = radius2[rings - 1];
   const bool fits = ForEachNeighbourRange(cache, plan, [&](int a, int from, int to) {
     const int found = NearSorted(cache, kernels, a, from, to, outer2);
@@ -183,7 +198,7 @@ bool SearchRings(SearchCache& cache, const SimStateRecord& s, const GridPlan& pl
   });
   if (!fits) return false;
 
-  for (int k = 0; k < rings; ++k) {
+  for (int k = 1; k < rings; ++k) {  // ring 0 was examined above
     for (int e = 0; e < cache.ringPairs[k]; ++e)
       EvaluatePair(s, earliest, cache.sorted[cache.ringA[k][e]],
                    cache.sorted[cache.ringB[k][e]], dd);

@@ -126,49 +126,56 @@ EventDiscs::EventDiscs(const DiscStart& start)
     Link(i);
   }
   kept_.assign(n, Candidate{});
-  heap_.reserve(static_cast<size_t>(n) * 8);
+  heap_.resize(n);
+  where_.resize(n);
+  for (int i = 0; i < n; ++i) {
+    heap_[i] = {Never, i};
+    where_[i] = i;
+  }
   for (int i = 0; i < n; ++i) Predict(i, -1);
 }
 
 bool EventDiscs::Earlier(const Event& a, const Event& b) { return a.Time < b.Time; }
 
-// The calendar is a binary heap in an array: entry k's children are 2k + 1 and 2k + 2.
+// The calendar is a binary heap in an array (entry k's children are 2k + 1 and 2k + 2) with
+// one entry per disc, whose place is kept in where_, so that a new prediction for a disc
+// moves its entry rather than adding one.
+
+void EventDiscs::Place(size_t hole, const Event& e) {
+  heap_[hole] = e;
+  where_[e.A] = static_cast<int32_t>(hole);
+}
 
 void EventDiscs::SiftUp(size_t hole, const Event& e) {
   Event* h = heap_.data();
   while (hole > 0) {
     const size_t parent = (hole - 1) / 2;
     if (!Earlier(e, h[parent])) break;
-    h[hole] = h[parent];
+    Place(hole, h[parent]);
     hole = parent;
   }
-  h[hole] = e;
+  Place(hole, e);
 }
 
-void EventDiscs::Push(const Event& e) {
-  heap_.push_back(e);
-  SiftUp(heap_.size() - 1, e);
-}
-
-EventDiscs::Event EventDiscs::PopEarliest() {
-  // The hole left at the top sinks along the earlier children to the bottom, and the last
-  // entry rises into it from there: it nearly always belongs near the bottom, so this saves
-  // comparing it at every level on the way down.
-  const Event top = heap_[0];
-  const Event last = heap_.back();
-  heap_.pop_back();
-  const size_t n = heap_.size();
-  if (n == 0) return top;
+void EventDiscs::SiftDown(size_t hole, const Event& e) {
   Event* h = heap_.data();
-  size_t hole = 0;
-  for (size_t first = 1; first < n; first = 2 * hole + 1) {
-    // Index arithmetic rather than a branch: which child is earlier is a coin toss.
+  const size_t n = heap_.size();
+  for (size_t first = 2 * hole + 1; first < n; first = 2 * hole + 1) {
     const size_t best = first + (first + 1 < n && Earlier(h[first + 1], h[first]));
-    h[hole] = h[best];
+    if (!Earlier(h[best], e)) break;
+    Place(hole, h[best]);
     hole = best;
   }
-  SiftUp(hole, last);
-  return top;
+  Place(hole, e);
+}
+
+void EventDiscs::Reschedule(const Event& e) {
+  const size_t at = static_cast<size_t>(where_[e.A]);
+  if (Earlier(e, heap_[at])) {
+    SiftUp(at, e);
+  } else {
+    SiftDown(at, e);
+  }
 }
 
 double EventDiscs::Nearest(double delta) const {
@@ -192,18 +199,18 @@ double EventDiscs::PairTime(const Disc& i, const Disc& k, double sx, double sy) 
   return ContactTime(dx, dy, i.Vx - k.Vx, i.Vy - k.Vy, diameterSq_);
 }
 
-void EventDiscs::Consider(const Disc& d, int k, double sx, double sy, int exclude,
-                          Candidate& best) const {
-  const double when = now_ + PairTime(d, discs_[k], sx, sy);
-  // Strictly earlier, or as early with a lower number: the same choice in any visiting
-  // order. Infinity (no collision) never wins.
-  const bool earlier =
-      ((when < best.Time) | ((when == best.Time) & (k < best.Partner))) & (k != exclude);
-  // Taken without a branch: whether a neighbour is the earliest so far is a coin toss.
+void EventDiscs::Take(double when, int k, Candidate& best) const {
+  // Without a branch: whether a neighbour is the earliest so far is a coin toss. Infinity
+  // (no collision) never wins.
+  const bool earlier = when < best.Time;
   const int32_t take = -static_cast<int32_t>(earlier);
   best.Time = Select(earlier, when, best.Time);
   best.Partner ^= (best.Partner ^ k) & take;
   best.Changes ^= (best.Changes ^ discs_[k].Changes) & static_cast<uint32_t>(take);
+}
+
+void EventDiscs::Consider(const Disc& d, int k, double sx, double sy, Candidate& best) const {
+  Take(now_ + PairTime(d, discs_[k], sx, sy), k, best);
 }
 
 bool EventDiscs::Gather(int i, Neighbours& around) const {
@@ -248,17 +255,34 @@ bool EventDiscs::Gather(int i, Neighbours& around) const {
 }
 
 void EventDiscs::Predict(int i, int exclude) {
-  Candidate best;
   const Disc& d = discs_[i];
   Neighbours around;
-  // Disc i meets itself never (no relative motion), so it needs no test of its own. Away
-  // from the joined edges no image is shifted.
-  if (Gather(i, around)) {
-    for (int j = 0; j < around.Count; ++j) {
-      Consider(d, around.Disc[j], around.Sx[j], around.Sy[j], exclude, best);
-    }
-  } else {
-    for (int j = 0; j < around.Count; ++j) Consider(d, around.Disc[j], 0.0, 0.0, exclude, best);
+  const bool shifted = Gather(i, around);
+  // First the relative motion of every neighbour, keeping those that approach (about half);
+  // then the contact times of those only. Disc i meets itself never (no relative motion)
+  // and the partner just collided with recedes, but it is left out all the same. Away from
+  // the joined edges no image is shifted.
+  constexpr int Most = 9 * CellCapacity;
+  double dx[Most], dy[Most], dvx[Most], dvy[Most];
+  int32_t who[Most];
+  int approaching = 0;
+  for (int j = 0; j < around.Count; ++j) {
+    const int k = around.Disc[j];
+    const Disc& o = discs_[k];
+    const double dtk = now_ - o.T;
+    const double sx = shifted ? around.Sx[j] : 0.0, sy = shifted ? around.Sy[j] : 0.0;
+    dx[approaching] = d.X - (o.X + sx + o.Vx * dtk);
+    dy[approaching] = d.Y - (o.Y + sy + o.Vy * dtk);
+    dvx[approaching] = d.Vx - o.Vx;
+    dvy[approaching] = d.Vy - o.Vy;
+    who[approaching] = k;
+    const double b = dx[approaching] * dvx[approaching] + dy[approaching] * dvy[approaching];
+    approaching += (b < 0.0) & (k != exclude);
+  }
+  Candidate best;
+  for (int j = 0; j < approaching; ++j) {
+    const double when = now_ + ContactTime(dx[j], dy[j], dvx[j], dvy[j], diameterSq_);
+    Take(when, who[j], best);
   }
   Schedule(i, best);
 }
@@ -271,13 +295,13 @@ void EventDiscs::Schedule(int i, const Candidate& best) {
   if (best.Partner >= 0 && best.Time <= exit) {
     d.Partner = best.Partner;
     d.PartnerChanges = best.Changes;
-    Push({best.Time, i, d.Changes});
-  } else if (exit != Never) {
+    Reschedule({best.Time, i});
+  } else {
     // The collision, if any, is kept: at the exit only the cells that have just become
     // neighbours need looking at.
     kept_[i] = best;
     d.Partner = tx <= ty ? CrossX : CrossY;
-    Push({exit, i, d.Changes});
+    Reschedule({exit, i});
   }
 }
 
@@ -352,7 +376,7 @@ void EventDiscs::EnterCell(int i, int axis) {
       const double sy = axis == 0 ? otherShift : shift;
       for (const int32_t k : grid_[cell].Discs) {
         if (k < 0) break;
-        Consider(d, k, sx, sy, -1, best);
+        Consider(d, k, sx, sy, best);
       }
     }
   }
@@ -360,11 +384,12 @@ void EventDiscs::EnterCell(int i, int axis) {
 }
 
 bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
-  while (!heap_.empty() && heap_[0].Time <= until) {
-    const Event e = PopEarliest();
+  // Discs that will never meet anything wait at infinity, which is no time to go to.
+  while (heap_[0].Time <= until && heap_[0].Time != Never) {
+    const Event e = heap_[0];
     ++events_;
     Disc& own = discs_[e.A];
-    if (e.Changes != own.Changes) continue;
+    // Every way on from here predicts disc A afresh, which moves its entry.
     now_ = e.Time;
     if (own.Partner < 0) {
       EnterCell(e.A, own.Partner == CrossX ? 0 : 1);

@@ -11,10 +11,11 @@
 //   looks at the row or column of cells that has just become its neighbour. So a collision
 //   is never missed, at any density.
 // - Each disc has one event of its own waiting in a binary heap: its earliest collision
-//   with a neighbour or, if that comes first, its cell exit. Each disc counts the changes of
-//   its velocity; a heap entry remembers the count of its disc and is dropped, when it comes
-//   up, if the count has moved on, and a collision whose partner has changed course since it
-//   was predicted is not done: the disc looks around afresh instead (lazy invalidation).
+//   with a neighbour or, if that comes first, its cell exit. The heap holds one entry per
+//   disc and knows where, so a new prediction moves the disc's entry. Each disc counts the
+//   changes of its velocity, and an event remembers its partner's count: a collision whose
+//   partner has changed course since it was predicted is dropped when it comes up, and the
+//   disc looks around afresh instead (lazy invalidation by the collision counters).
 // - Each disc keeps its position at the time it was last touched; its position at any later
 //   time is worked out when needed.
 // Only +, -, *, / and sqrt (all correctly rounded) decide events, and the heap is ordered by
@@ -104,19 +105,17 @@ class EventDiscs {
 
   /// Collisions performed so far.
   int64_t Collisions() const { return collisions_; }
-  /// Events taken from the calendar so far: collisions, cell entries and dropped ones.
+  /// Events taken from the calendar so far: collisions, cell exits and dropped ones.
   int64_t EventsProcessed() const { return events_; }
-  /// Entries waiting in the calendar now.
+  /// Entries in the calendar: one per disc.
   size_t CalendarSize() const { return heap_.size(); }
 
  private:
   static constexpr int32_t CrossX = -1;  // Disc::Partner of a cell exit along x
   static constexpr int32_t CrossY = -2;  // ... along y
 
-  // One disc, kept together so that a neighbour costs one cache line. Each disc has exactly
-  // one event of its own waiting in the calendar: its earliest collision with a neighbour or,
-  // if that comes later, its exit from its cell. The event's kind and partner live here; the
-  // calendar entry only says when.
+  // One disc, kept together so that a neighbour costs one cache line. The kind and partner
+  // of the disc's own event live here; its calendar entry only says when.
   struct Disc {
     double X, Y;      // centre at time T [length]
     double Vx, Vy;    // [length/time]
@@ -138,28 +137,28 @@ class EventDiscs {
     int Partner = -1;                                        // the other disc, or -1: none
     uint32_t Changes = 0;  // the partner's velocity changes when predicted
   };
-  // A calendar entry. It is the disc's own event if Changes still equals the disc's count:
-  // every later velocity change makes it stale, and a fresh prediction without a change
-  // happens only when the disc's own event has just been taken.
+  // A calendar entry: when disc A's own event is due.
   struct Event {
-    double Time;       // when [time]
-    int32_t A;         // disc
-    uint32_t Changes;  // velocity changes of A when predicted
+    double Time;  // when [time]; infinity: never
+    int32_t A;    // disc
   };
+
   // Order of the calendar: by time alone. Entries of equal time come out in an order fixed
   // by the sequence of pushes and pops, which the run itself fixes, so it is the same in
   // every build.
   static bool Earlier(const Event& a, const Event& b);
-  void SiftUp(size_t hole, const Event& e);  // puts e at hole or above
-  void Push(const Event& e);
-  Event PopEarliest();
+  void Place(size_t hole, const Event& e);     // heap_[hole] := e, and where_ told
+  void SiftUp(size_t hole, const Event& e);    // puts e at hole or above
+  void SiftDown(size_t hole, const Event& e);  // puts e at hole or below
+  void Reschedule(const Event& e);             // disc e.A's entry gets time e.Time
 
   void Bring(Disc& d) const;  // moves the stored position of d to now_
   // From now_ until i and the image of k shifted by (sx, sy) touch, or infinity.
   double PairTime(const Disc& i, const Disc& k, double sx, double sy) const;
-  // Candidate := the collision with disc k (image shift sx, sy) if it is earlier and k is
-  // not `exclude`.
-  void Consider(const Disc& d, int k, double sx, double sy, int exclude, Candidate& best) const;
+  // Candidate := (when, k) if that is earlier.
+  void Take(double when, int k, Candidate& best) const;
+  // Candidate := the collision with disc k (image shift sx, sy) if it is earlier.
+  void Consider(const Disc& d, int k, double sx, double sy, Candidate& best) const;
   // Puts disc i's next event in the calendar: its earliest collision with a neighbour (not
   // `exclude`) or, if that comes later, its exit from its cell.
   void Predict(int i, int exclude);
@@ -191,6 +190,7 @@ class EventDiscs {
   std::vector<Disc> discs_;
   std::vector<Candidate> kept_;  // per disc: the collision set aside for its cell exit
   std::vector<Cell> grid_;  // the cells, row by row
-  std::vector<Event> heap_;
+  std::vector<Event> heap_;     // one entry per disc
+  std::vector<int32_t> where_;  // per disc: the index of its entry in heap_
   int64_t collisions_ = 0, events_ = 0;
 };

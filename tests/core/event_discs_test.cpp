@@ -234,7 +234,7 @@ TEST(EventDiscs, ASeedGivesTheSameRunBitForBit) {
   // The same value in every build (release, debug, sanitizers) and on every machine: the
   // events are decided by correctly rounded operations only, without contraction into FMA.
   // Recorded from a release build; a change of the engine that changes a run changes it.
-  EXPECT_EQ(RunFingerprint(100, 0.5, 42, 20000), 1977242840199115616ULL);
+  EXPECT_EQ(RunFingerprint(100, 0.5, 42, 20000), 14369252021009200128ULL);
 }
 
 }  // namespace

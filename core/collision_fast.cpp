@@ -41,6 +41,8 @@ constexpr double kGridBaseCost = 1000.0;
 // longest pause: a single failure costs only one wasted pass, a room where they keep
 // failing (molecules far apart, rare collisions) goes to all pairs.
 constexpr int kRingFailuresBeforePause = 3;
+// Molecules per cell of the second attempt against the first (cells three times as wide).
+constexpr double kRingRetryDensity = 9.0;
 constexpr int kRingPauseLongest = 64;
 
 // The search's working data between and within steps.
@@ -85,9 +87,15 @@ bool Pays(const GridPlan& plan, CollisionSearch search, int n, const VectorKerne
 
 // Every pair, with the widest vector set of `kernels`. The partner is found only when the
 // collision is due, from the row the pass kept: the lowest partner with that time.
-CollisionSearch AllPairs(const SimStateRecord& s, const VectorKernels& kernels, double dd,
-                         bool prune, EarliestPair& earliest) {
-  const EarliestRow row = kernels.earliestAllPairs(s, dd, prune);
+CollisionSearch AllPairs(const SimStateRecord& s, const VectorKernels& kernels,
+                         const Bounds& bounds, double dd, EarliestPair& earliest) {
+  PairPruning pruning;
+  if (bounds.sane) {
+    pruning.on = true;
+    pruning.reachBase = Reach(bounds, 0);
+    pruning.reachPerTime = Reach(bounds, 1) - pruning.reachBase;
+  }
+  const EarliestRow row = kernels.earliestAllPairs(s, dd, pruning);
   earliest = EarliestPair{};
   if (row.i != 0) {
     earliest.t = row.t;
@@ -155,15 +163,27 @@ bool TryRings(const SimStateRecord& s, CollisionSearch search, const Bounds& bou
     return false;
   }
   double& density = Cache.ringDensity;
-  const GridPlan plan = PlanGrid(s, bounds, Reach(bounds, kDueNow), density);
-  if (!Pays(plan, search, n, kernels)) return false;
-  BinGrid(Cache, s, plan);
-  const bool settled = SearchRings(Cache, s, plan, kernels, bounds, dd, earliest);
-  // Reach of the earliest time found against the cell: well inside, a finer grid serves.
+  // A step the rings cannot settle on their grid tries once more on one with cells about
+  // three times as wide (pairs met again are harmless) before all pairs are taken.
+  bool settled = false;
+  double firstCell = 0;
+  for (int attempt = 0; attempt < 2 && !settled; ++attempt) {
+    const GridPlan plan = PlanGrid(s, bounds, Reach(bounds, kDueNow),
+                                   attempt == 0 ? density : density * kRingRetryDensity);
+    if (!Pays(plan, search, n, kernels)) {
+      if (attempt == 0) return false;
+      break;
+    }
+    if (attempt == 0) firstCell = plan.cell;
+    BinGrid(Cache, s, plan);
+    settled = SearchRings(Cache, s, plan, kernels, bounds, dd, earliest);
+  }
+  // Reach of the earliest time found against the first cell: well inside, a finer grid
+  // serves; beyond it, a coarser one.
   const double used =
       earliest.t < Limits::infinity() ? Reach(bounds, std::max(earliest.t, 0.0f)) : 0;
+  if (used >= firstCell) density = std::min(kRingDensityHigh, density * 2.0);
   if (!settled) {
-    density = std::min(kRingDensityHigh, density * 2.0);
     if (++Cache.ringFailures >= kRingFailuresBeforePause) {
       Cache.ringFailPause = std::min(kRingPauseLongest, std::max(1, Cache.ringFailPause * 2));
       Cache.ringPause = Cache.ringFailPause;
@@ -171,7 +191,7 @@ bool TryRings(const SimStateRecord& s, CollisionSearch search, const Bounds& bou
   } else {
     Cache.ringFailures = 0;
     Cache.ringFailPause = 0;
-    if (used < plan.cell * 0.25) density = std::max(kRingDensityLow, density * 0.8);
+    if (used < firstCell * 0.25) density = std::max(kRingDensityLow, density * 0.8);
   }
   return settled;
 }
@@ -198,7 +218,7 @@ CollisionSearch Search(const SimStateRecord& s, CollisionSearch search, double d
   const Bounds bounds = ScanBounds(s, kernels);
   if (allPairs || !bounds.sane ||
       (search == CollisionSearch::Auto && s.NumMolecules <= kSmallRoom))
-    return AllPairs(s, kernels, dd, bounds.sane, earliest);
+    return AllPairs(s, kernels, bounds, dd, earliest);
 
   const bool auto_ = search == CollisionSearch::Auto;
   if ((auto_ || search == CollisionSearch::NeighbourList) &&
@@ -208,7 +228,7 @@ CollisionSearch Search(const SimStateRecord& s, CollisionSearch search, double d
       TryRings(s, search, bounds, kernels, dd, earliest))
     return CollisionSearch::Rings;
   if (TryGrid(s, search, bounds, kernels, dd, earliest)) return CollisionSearch::Grid;
-  return AllPairs(s, kernels, dd, true, earliest);
+  return AllPairs(s, kernels, bounds, dd, earliest);
 }
 
 }  // namespace

@@ -28,10 +28,11 @@ int LooseScalar(const SimStateRecord& s, const double* x0, const double* y0, dou
   return s.NumMolecules;
 }
 
-EarliestRow EarliestAllPairsScalar(const SimStateRecord& s, double dd, bool prune) {
+EarliestRow EarliestAllPairsScalar(const SimStateRecord& s, double dd,
+                                   const PairPruning& pruning) {
   EarliestRow earliest{std::numeric_limits<float>::infinity(), 0};
   for (int i = 1; i <= s.NumMolecules - 1; ++i) {
-    const float m = RowTailTime(s, i, i + 1, dd, prune, earliest.t);
+    const float m = RowTailTime(s, i, i + 1, dd, pruning, earliest.t);
     if (m < earliest.t) earliest = {m, i};
   }
   return earliest;

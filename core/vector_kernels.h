@@ -29,6 +29,22 @@ struct MoleculeBounds {
 inline constexpr double kSaneHuge = 1e30;
 inline constexpr double kSaneTiny = 1e-30;
 
+/// How the all-pairs pass may leave out pairs that cannot beat the earliest time T of the
+/// rows before: those whose square root cannot give a time below T (PairTime<true>), and
+/// those farther apart than reachBase + reachPerTime * max(T, 0), the distance within which
+/// every pair with a time below T lies. Only for states whose magnitudes the fast search
+/// trusts; `on` false examines every pair as CollisionStep does.
+struct PairPruning {
+  bool on = false;
+  double reachBase = 0;     ///< [length]
+  double reachPerTime = 0;  ///< [length/time]
+  /// Squared distance beyond which a pair cannot have a time below t [length^2].
+  double Reach2(float t) const {
+    const double r = reachBase + reachPerTime * (t > 0 ? t : 0);
+    return r * r;
+  }
+};
+
 /// The earliest time of all pairs and the first row (lower molecule number) that has it;
 /// row 0 when no pair has a time below +inf. The partner is not known.
 struct EarliestRow {
@@ -48,10 +64,10 @@ struct VectorKernels {
   /// (x0, y0) is not at most allowed2; returns -1 as soon as more than maxLoose are found.
   int (*loose)(const SimStateRecord& s, const double* x0, const double* y0, double allowed2,
                int* loose, int& count, int maxLoose);
-  /// The earliest pair time over all pairs and its first row. With prune, pairs that cannot
-  /// beat the earliest time of the rows before skip the square root (PairTime<true>); only
-  /// for states whose magnitudes the fast search trusts.
-  EarliestRow (*earliestAllPairs)(const SimStateRecord& s, double dd, bool prune);
+  /// The earliest pair time over all pairs and its first row, leaving out what `pruning`
+  /// allows.
+  EarliestRow (*earliestAllPairs)(const SimStateRecord& s, double dd,
+                                  const PairPruning& pruning);
   /// The positions b in [from, to) of the coordinate arrays xs, ys whose squared distance
   /// from (x, y) is below r2, ascending, into at, and those squared distances into d2;
   /// returns how many (this one does the whole range).
@@ -97,14 +113,18 @@ inline void NearOne(const double* xs, const double* ys, double x, double y, int 
   }
 }
 
-/// Earliest time of the pairs (i, j) for j = from..N; +inf if none. With prune, pairs that
-/// cannot be earlier than `before` may be left out (see PairTime).
-inline float RowTailTime(const SimStateRecord& s, int i, int from, double dd, bool prune,
-                         float before) {
+/// Earliest time of the pairs (i, j) for j = from..N; +inf if none. Pairs that cannot be
+/// earlier than `before` may be left out as `pruning` allows.
+inline float RowTailTime(const SimStateRecord& s, int i, int from, double dd,
+                         const PairPruning& pruning, float before) {
   float m = std::numeric_limits<float>::infinity();
-  if (prune) {
+  if (pruning.on) {
     const double below = SkipAbove(before);
+    const double reach2 = pruning.Reach2(before);
     for (int j = from; j <= s.NumMolecules; ++j) {
+      const double dx = s.X[i] - s.X[j];
+      const double dy = s.Y[i] - s.Y[j];
+      if (!(dx * dx + dy * dy < reach2)) continue;
       float t;
       if (PairTime<true>(s, i, j, dd, t, below) && t < m) m = t;
     }

@@ -145,7 +145,7 @@ HS_SIMD_TARGET int LooseBody(const SimStateRecord& s, const double* x0, const do
 // the row kept is the first with that time.
 template <class V>
 HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double dd,
-                                                bool prune) {
+                                                const PairPruning& pruning) {
   using Real = typename V::Real;
   using Mask = typename V::Mask;
   constexpr int kLanes = V::kLanes;
@@ -159,16 +159,19 @@ HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double 
   const Real ddv = V::Set1(dd);
   EarliestRow earliest{std::numeric_limits<float>::infinity(), 0};
   const Real minusTwo = V::Set1(-2.0);
-  Real below = inf;  // SkipAbove(earliest.t) while pruning, +inf otherwise
+  Real below = inf;   // SkipAbove(earliest.t) while pruning, +inf otherwise
+  Real reach2 = inf;  // pruning.Reach2(earliest.t) while pruning, +inf otherwise
   // The pairs of row a from b on, kLanes at a time; lanes outside `valid` do not count.
   auto block = [&](int a, int b, Mask valid, Real& rowMin) HS_SIMD_TARGET {
-    const Real dvx = V::Sub(V::Set1(vx[a]), V::Load(vx + b));
-    const Real dvy = V::Sub(V::Set1(vy[a]), V::Load(vy + b));
+    // The distance first: while pruning, most blocks have no pair near enough to matter.
     const Real dx = V::Sub(V::Set1(x[a]), V::Load(x + b));
     const Real dy = V::Sub(V::Set1(y[a]), V::Load(y + b));
+    const Real rsq = V::Add(V::Mul(dx, dx), V::Mul(dy, dy));
+    if (pruning.on && V::Bits(V::And(valid, V::Less(rsq, reach2))) == 0) return;
+    const Real dvx = V::Sub(V::Set1(vx[a]), V::Load(vx + b));
+    const Real dvy = V::Sub(V::Set1(vy[a]), V::Load(vy + b));
     const Real bb = V::Add(V::Mul(dx, dvx), V::Mul(dy, dvy));
     const Real vsq = V::Add(V::Mul(dvx, dvx), V::Mul(dvy, dvy));
-    const Real rsq = V::Add(V::Mul(dx, dx), V::Mul(dy, dy));
     const Real gap = V::Sub(rsq, ddv);
     const Real disc = V::Sub(V::Mul(bb, bb), V::Mul(gap, vsq));
     // b < 0 (false for NaN) and not disc < 0 (true for NaN), as PairTime tests them, and
@@ -192,7 +195,7 @@ HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double 
       const int last = n - kLanes;
       block(a, last, V::FromBits(((1 << kLanes) - 1) & ~((1 << (b - last)) - 1)), rowMin);
     } else {
-      m = RowTailTime(s, a + 1, b + 1, dd, prune, earliest.t);
+      m = RowTailTime(s, a + 1, b + 1, dd, pruning, earliest.t);
     }
     double lanes[kLanes];
     V::Store(lanes, rowMin);
@@ -200,7 +203,10 @@ HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double 
       if (l < m) m = static_cast<float>(l);  // l is a 32-bit float's value
     if (m < earliest.t) {
       earliest = {m, a + 1};
-      if (prune) below = V::Set1(SkipAbove(m));
+      if (pruning.on) {
+        below = V::Set1(SkipAbove(m));
+        reach2 = V::Set1(pruning.Reach2(m));
+      }
     }
   }
   return earliest;

@@ -60,7 +60,7 @@ std::string EosTable(const std::vector<EosResult>& results, const EosSettings& s
     } else {
       line += Pad("-", 11) + Pad("-", 13);
     }
-    line += Pad(Format("%+.1e", r.EnergyDrift), 14) + Format("%.12f", r.SmallestRatio);
+    line += Pad(Format("%+.2e", r.EnergyDrift), 14) + Format("%.12f", r.SmallestRatio);
     if (!r.Complete) line += "  (stopped: no disc moves)";
     out += line + "\n";
   }

@@ -1,6 +1,8 @@
 #include "core/placement.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "core/sim_state.h"
 
@@ -29,15 +31,66 @@ bool IsFreePosition(int i, double x, double y) {
   return true;
 }
 
-// True when the velocity of molecule i has a speed strictly between 0.999 and 1.0. The
-// square root is monotonic and exact at 1, so a squared speed below 0.998 (whose root is
-// 0.998999...) or from 1 up decides without it.
-bool HasStartingSpeed(int i) {
-  const SimStateRecord& s = SimState;
-  const double q = s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i];
-  if (q < 0.998 || q >= 1.0) return false;
+// Whether squared speed q belongs to a speed strictly between 0.999 and 1.0: the square
+// root is monotonic and exact at 1, so only a q from 0.998 (whose root is 0.998999...) up
+// to below 1 needs it. InSpeedBand is that first test.
+bool InSpeedBand(double q) { return q >= 0.998 && q < 1.0; }
+bool IsStartingSpeed(double q) {
   const double speed = std::sqrt(q);
   return 0.999 < speed && speed < 1.0;
+}
+
+// The generator k draws ahead of a seed: seed_k = a * seed + c (mod 2^32), for k = 0..8.
+struct Jump {
+  uint32_t a, c;
+};
+constexpr int kBlockDraws = 8;
+constexpr std::array<Jump, kBlockDraws + 1> MakeJumps() {
+  std::array<Jump, kBlockDraws + 1> jumps{};
+  jumps[0] = {1u, 0u};
+  for (int k = 1; k <= kBlockDraws; ++k)
+    jumps[k] = {jumps[k - 1].a * RandomMultiplier,
+                jumps[k - 1].c * RandomMultiplier + RandomIncrement};
+  return jumps;
+}
+constexpr std::array<Jump, kBlockDraws + 1> kJumps = MakeJumps();
+
+// Velocity candidates of kPerCandidate draws each, velocity(draws, vx, vy) making one,
+// until one has a starting speed; it is stored as molecule i's velocity. These are the very
+// draws RandomReal would make one by one, worked out eight at a time from the seed at the
+// start of each block (so that they do not wait on each other), and the seed is left after
+// the last draw of the candidate taken. About one candidate in 640 is taken.
+template <int kPerCandidate, class Velocity>
+void DrawStartingVelocity(int i, Velocity velocity) {
+  constexpr int kCandidates = kBlockDraws / kPerCandidate;
+  static_assert(kBlockDraws % kPerCandidate == 0);
+  SimStateRecord& s = SimState;
+  for (;;) {
+    const uint32_t start = RandomSeed;
+    uint32_t seeds[kBlockDraws];
+    double draws[kBlockDraws];
+    for (int k = 0; k < kBlockDraws; ++k) {
+      seeds[k] = kJumps[k + 1].a * start + kJumps[k + 1].c;
+      draws[k] = RandomRealOf(seeds[k]);
+    }
+    double vx[kCandidates], vy[kCandidates], q[kCandidates];
+    int band = 0;  // candidates whose squared speed needs the square root
+    for (int m = 0; m < kCandidates; ++m) {
+      velocity(draws + m * kPerCandidate, vx[m], vy[m]);
+      q[m] = vx[m] * vx[m] + vy[m] * vy[m];
+      band |= InSpeedBand(q[m]) << m;
+    }
+    for (; band != 0; band &= band - 1) {
+      const int m = __builtin_ctz(band);
+      if (IsStartingSpeed(q[m])) {
+        s.Vx[i] = vx[m];
+        s.Vy[i] = vy[m];
+        RandomSeed = seeds[(m + 1) * kPerCandidate - 1];
+        return;
+      }
+    }
+    RandomSeed = seeds[kBlockDraws - 1];
+  }
 }
 
 // Why the position loops are bounded: random sequential filling jams long before the room
@@ -60,10 +113,10 @@ PlacementResult PlaceAccidental() {
     } while (!IsFreePosition(i, s.X[i], s.Y[i]));
     // The speed test accepts about one candidate in 640 and the generator has full
     // period, so this loop ends quickly and needs no bound.
-    do {
-      s.Vx[i] = RandomReal() * 2.0 - 1.0;
-      s.Vy[i] = RandomReal() * 2.0 - 1.0;
-    } while (!HasStartingSpeed(i));
+    DrawStartingVelocity<2>(i, [](const double* r, double& vx, double& vy) {
+      vx = r[0] * 2.0 - 1.0;
+      vy = r[1] * 2.0 - 1.0;
+    });
   }
   return PlacementResult::Placed;
 }
@@ -79,10 +132,10 @@ bool PlaceOnLine(int i, double lineX, double direction) {
     s.X[i] = lineX;
     s.Y[i] = RandomReal() * s.RoomSize;
   } while (!IsFreePosition(i, s.X[i], s.Y[i]));
-  do {
-    s.Vx[i] = direction * std::fabs(RandomReal() * 2.0 - 1.0);
-    s.Vy[i] = 0;
-  } while (!HasStartingSpeed(i));
+  DrawStartingVelocity<1>(i, [direction](const double* r, double& vx, double& vy) {
+    vx = direction * std::fabs(r[0] * 2.0 - 1.0);
+    vy = 0;
+  });
   return true;
 }
 

@@ -64,14 +64,22 @@ inline SimStateRecord SimState;
 /// start of the program draws the same sequence.
 inline uint32_t RandomSeed = 0;
 
+/// The generator's number for a seed, in [0, 1]: the seed read as a signed 32-bit number,
+/// its magnitude (taken in 64 bits, so that -2^31 gives 1.0 instead of overflowing) over
+/// 2^31.
+inline double RandomRealOf(uint32_t seed) {
+  const int64_t s = static_cast<int32_t>(seed);
+  const int64_t magnitude = s < 0 ? -s : s;
+  return static_cast<double>(magnitude) * (1.0 / 2147483648.0);
+}
+
+/// One step of the generator: unsigned arithmetic wraps modulo 2^32, its modulus.
+inline constexpr uint32_t RandomMultiplier = 134775813u;
+inline constexpr uint32_t RandomIncrement = 1u;
+
 /// Next number of the program's linear congruential generator, in [0, 1]. Inline, as
 /// placement draws it hundreds of times for every molecule.
 inline double RandomReal() {
-  // Unsigned arithmetic wraps modulo 2^32, which is the generator's modulus.
-  RandomSeed = RandomSeed * 134775813u + 1u;
-  // The seed read as a signed 32-bit number; its magnitude is taken in 64 bits so that
-  // -2^31 (seed 2^31) gives 1.0 instead of overflowing.
-  const int64_t s = static_cast<int32_t>(RandomSeed);
-  const int64_t magnitude = s < 0 ? -s : s;
-  return static_cast<double>(magnitude) * (1.0 / 2147483648.0);
+  RandomSeed = RandomSeed * RandomMultiplier + RandomIncrement;
+  return RandomRealOf(RandomSeed);
 }

@@ -38,10 +38,18 @@ try {
   await settled(page);
   await keys(page, 'a');
   await settled(page);
-  const t0 = performance.now();
+  // Timed in the page: from the key's event to the closing line's output.
+  await page.evaluate(() => {
+    window.addEventListener('keydown', () => { window.hsKeyAt = performance.now(); }, { once: true });
+    const lines = Module.hsOutput;
+    lines.push = function (line) {
+      if (line.includes('Press key to continue')) window.hsDoneAt = performance.now();
+      return Array.prototype.push.call(lines, line);
+    };
+  });
   await keys(page, 'a');
   await waitForOutput(page, 'Press key to continue', 600000);
-  const browser = (performance.now() - t0) / 1000;
+  const browser = (await page.evaluate(() => window.hsDoneAt - window.hsKeyAt)) / 1000;
   await keys(page, 'Enter');
   await settled(page);
   await keys(page, 'x', 'y');

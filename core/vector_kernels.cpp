@@ -67,6 +67,8 @@ VectorLevel BestVectorLevel() {
                                   : Has(VectorLevel::Avx2) ? VectorLevel::Avx2
                                                            : VectorLevel::Sse2;
   return best;
+#elif defined(__EMSCRIPTEN__)
+  return VectorLevel::Sse2;
 #else
   return VectorLevel::Scalar;
 #endif
@@ -76,7 +78,11 @@ const char* VectorLevelName(VectorLevel level) {
   switch (level) {
     case VectorLevel::Avx512: return "avx512";
     case VectorLevel::Avx2: return "avx2";
+#if defined(__EMSCRIPTEN__)
+    case VectorLevel::Sse2: return "simd128";
+#else
     case VectorLevel::Sse2: return "sse2";
+#endif
     case VectorLevel::Scalar: return "scalar";
   }
   return "?";
@@ -91,6 +97,8 @@ const VectorKernels& KernelsAt(VectorLevel level) {
     case VectorLevel::Sse2: return Sse2Kernels();
     case VectorLevel::Scalar: break;
   }
+#elif defined(__EMSCRIPTEN__)
+  if (level != VectorLevel::Scalar) return Wasm128Kernels();
 #endif
   return kScalar;
 }

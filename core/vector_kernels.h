@@ -8,7 +8,8 @@
 #include "core/pair_time.h"
 #include "core/sim_state.h"
 
-/// Vector sets, narrowest first.
+/// Vector sets, narrowest first. Sse2 is the two-lane level: SSE2 on x86-64, and in the
+/// browser build WebAssembly's 128-bit SIMD.
 enum class VectorLevel { Scalar, Sse2, Avx2, Avx512 };
 
 /// The widest set this processor has.
@@ -82,6 +83,8 @@ const VectorKernels& KernelsAt(VectorLevel level);
 const VectorKernels& Sse2Kernels();
 const VectorKernels& Avx2Kernels();
 const VectorKernels& Avx512Kernels();
+/// The two-lane set of the browser build.
+const VectorKernels& Wasm128Kernels();
 
 /// Scalar pieces shared by every set: one molecule folded into the bounds, one molecule
 /// tested against the list's allowance, the scalar rest of a row of pairs.

@@ -155,6 +155,10 @@ class WebBackend final : public ShowingBackend {
       Present();  // the newest picture, whatever the frame timing, before the browser paints
       Yield(0, false);
       Fetch();
+    } else {
+      // A poll between two yields (thousands a second in a run) reads the clock once.
+      idle_.Done(now);
+      return;
     }
     idle_.Done(ClockSeconds());
   }

@@ -20,6 +20,16 @@
     $('status').textContent = text;
   }
 
+  // The program's vector loops use WebAssembly's 128-bit SIMD; a browser without it cannot
+  // load the program at all, so the page says so (a module of one SIMD instruction).
+  const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+    10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+  if (typeof WebAssembly !== 'object' || !WebAssembly.validate(SIMD_PROBE)) {
+    status('This browser is too old for the program: it needs WebAssembly SIMD ' +
+           '(Chrome or Edge 91, Firefox 89, Safari 16.4 or later)');
+  }
+  Module.onAbort = () => status('The program stopped because of an error in the page');
+
   // ---- The picture -----------------------------------------------------------------------
 
   Module.hsShow = function (pixels) {

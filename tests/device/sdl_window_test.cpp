@@ -13,6 +13,8 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "tests/support/xvfb.h"
 #include "ui/device/device.h"
@@ -88,10 +90,28 @@ void PrintTo(const PlaceCase& c, std::ostream* os) {
   }
 }
 
-class SdlWindowPicture : public ClosesItsWindow<::testing::TestWithParam<PlaceCase>> {};
+// The two ways of showing the picture: in the window's surface (chosen where OpenGL would
+// be a software rasteriser, as on Xvfb) and through an SDL renderer.
+struct Shown {
+  const char* name;
+  const char* renderDriver;  // SDL_RENDER_DRIVER, nullptr for none
+};
+void PrintTo(const Shown& s, std::ostream* os) { *os << s.name; }
+const auto kShownWays = ::testing::Values(Shown{"window surface", nullptr}, Shown{"SDL renderer", "software"});
+
+void UseShown(const Shown& s) {
+  if (s.renderDriver) {
+    ::setenv("SDL_RENDER_DRIVER", s.renderDriver, 1);
+  } else {
+    ::unsetenv("SDL_RENDER_DRIVER");
+  }
+}
+
+class SdlWindowPicture : public ClosesItsWindow<::testing::TestWithParam<std::tuple<PlaceCase, Shown>>> {};
 
 TEST_P(SdlWindowPicture, IsCentredWithBlackBorders) {
-  const PlaceCase& c = GetParam();
+  const PlaceCase& c = std::get<0>(GetParam());
+  UseShown(std::get<1>(GetParam()));
   OPEN_WINDOW_ON_XVFB();
   setfillstyle(SOLID_FILL, 15);  // the whole picture white, the cursor hidden
   bar(0, 0, device::ScreenWidth - 1, device::ScreenHeight - 1);
@@ -133,11 +153,54 @@ TEST_P(SdlWindowPicture, IsCentredWithBlackBorders) {
 
 // The display is 1600x1200: the window opens at scale 2 (1280x960); full screen is 1600x1200.
 INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowPicture,
-                         ::testing::Values(PlaceCase{640, 480, 1, 0, 0, 640, 480},
-                                           PlaceCase{1000, 700, 1, 180, 110, 1000, 700},
-                                           PlaceCase{1400, 1000, 2, 60, 20, 1400, 1000},
-                                           PlaceCase{0, 0, 2, 160, 120, support::XvfbWidth, support::XvfbHeight},
-                                           PlaceCase{-1, -1, 2, 0, 0, 1280, 960}));
+                         ::testing::Combine(::testing::Values(PlaceCase{640, 480, 1, 0, 0, 640, 480},
+                                                              PlaceCase{1000, 700, 1, 180, 110, 1000, 700},
+                                                              PlaceCase{1400, 1000, 2, 60, 20, 1400, 1000},
+                                                              PlaceCase{0, 0, 2, 160, 120, support::XvfbWidth,
+                                                                        support::XvfbHeight},
+                                                              PlaceCase{-1, -1, 2, 0, 0, 1280, 960}),
+                                            kShownWays));
+
+// A click lands on the picture pixel under the pointer at every scale and border.
+class SdlWindowPointer : public ClosesItsWindow<::testing::TestWithParam<std::tuple<PlaceCase, Shown>>> {};
+
+TEST_P(SdlWindowPointer, ClickLandsOnThePicturePixelUnderIt) {
+  const PlaceCase& c = std::get<0>(GetParam());
+  UseShown(std::get<1>(GetParam()));
+  OPEN_WINDOW_ON_XVFB();
+  support::XDisplay x;
+  ASSERT_TRUE(x.Open());
+  const unsigned long window = x.WaitForWindow(kWindowTitle, 10, [] { Poll(0.02); });
+  ASSERT_NE(window, 0u);
+  x.Resize(window, c.width, c.height);
+  int width = 0, height = 0;
+  for (int k = 0; k < 100 && (width != c.shownW || height != c.shownH); ++k) {
+    Poll(0.02);
+    x.Size(window, width, height);
+  }
+  Poll(0.1);
+  for (const auto& [px, py] : {std::pair{100, 50}, std::pair{0, 0}, std::pair{639, 479}}) {
+    // The middle of the picture pixel's square on the window.
+    const int wx = c.left + px * c.scale + c.scale / 2, wy = c.top + py * c.scale + c.scale / 2;
+    x.LeftButton(window, wx, wy, true);
+    Poll(0.05);
+    uint8_t buttons = 0;
+    uint16_t mx = 0, my = 0;
+    MouseRead(buttons, mx, my);
+    EXPECT_EQ(buttons, 1) << "at " << px << "," << py;
+    EXPECT_EQ(mx, px);
+    EXPECT_EQ(my, py);
+    x.LeftButton(window, wx, wy, false);
+    Poll(0.05);
+    MouseRead(buttons, mx, my);
+    EXPECT_EQ(buttons, 0) << "at " << px << "," << py;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowPointer,
+                         ::testing::Combine(::testing::Values(PlaceCase{1000, 700, 1, 180, 110, 1000, 700},
+                                                              PlaceCase{1400, 1000, 2, 60, 20, 1400, 1000}),
+                                            kShownWays));
 
 TEST_F(SdlWindowOnXvfb, ErrorWaitsInAMessageBoxUntilTakenNote) {
   std::string reason;
@@ -172,8 +235,8 @@ TEST_F(SdlWindowOnXvfb, ErrorWaitsInAMessageBoxUntilTakenNote) {
   EXPECT_EQ(WEXITSTATUS(status), kEndCode);
 }
 
-// Xvfb's OpenGL is a software rasteriser, so the window takes SDL's software renderer,
-// unless SDL_RENDER_DRIVER names one.
+// Xvfb's OpenGL is a software rasteriser, so the window shows the picture in its own
+// surface, unless SDL_RENDER_DRIVER names a renderer.
 struct RendererCase {
   const char* renderDriver;  // SDL_RENDER_DRIVER, nullptr for none
   const char* expected;
@@ -196,7 +259,7 @@ TEST_P(SdlWindowRenderer, CostsLeastUnlessChosen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SdlWindowRenderer,
-                         ::testing::Values(RendererCase{nullptr, "software"}, RendererCase{"opengl", "opengl"},
+                         ::testing::Values(RendererCase{nullptr, "window surface"}, RendererCase{"opengl", "opengl"},
                                            RendererCase{"software", "software"}));
 
 }  // namespace

@@ -172,3 +172,25 @@ void XDisplay::PressKey(unsigned long window, unsigned long keysym) {
 }
 
 }  // namespace support
+
+namespace support {
+
+void XDisplay::LeftButton(unsigned long window, int x, int y, bool pressed) {
+  Display* display = D(display_);
+  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+  XButtonEvent button{};
+  button.type = pressed ? ButtonPress : ButtonRelease;
+  button.display = display;
+  button.window = window;
+  button.root = DefaultRootWindow(display);
+  button.time = CurrentTime;
+  button.x = x;
+  button.y = y;
+  button.button = Button1;
+  button.state = pressed ? 0 : Button1Mask;
+  button.same_screen = True;
+  XSendEvent(display, window, True, pressed ? ButtonPressMask : ButtonReleaseMask, reinterpret_cast<XEvent*>(&button));
+  XSync(display, False);
+}
+
+}  // namespace support

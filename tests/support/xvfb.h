@@ -37,6 +37,9 @@ class XDisplay {
   std::vector<uint32_t> Pixels(unsigned long window, int& width, int& height);
   /// Presses and releases the key (an X keysym such as 0xFF0D, Return) in the window.
   void PressKey(unsigned long window, unsigned long keysym);
+  /// Moves the pointer to (x, y) of the window [window pixels] and presses the left button
+  /// there (pressed = false releases it).
+  void LeftButton(unsigned long window, int x, int y, bool pressed);
 
  private:
   void* display_ = nullptr;  // Display*

@@ -1,11 +1,12 @@
 // The real window: the 640x480 picture scaled by a whole factor, keyboard and mouse from SDL.
 //
 // The window is never smaller than the picture, and the picture is centred in it with black
-// borders at any size and in full screen. It is drawn by the renderer that costs least:
-// SDL's accelerated one unless that rasterises in software itself (OpenGL without a GPU
-// took about three times the processor time of SDL's own software renderer, and seven times
-// its memory), and SDL_RENDER_DRIVER chooses another. Without a display the window cannot be
-// opened; SDL's drivers that show nothing are used only when SDL_VIDEODRIVER names them.
+// borders at any size and in full screen. It is shown the way that costs least: through
+// SDL's accelerated renderer on graphics hardware, and elsewhere (OpenGL would be a software
+// rasteriser, costing far more processor time and memory than the picture needs) written
+// straight into the window's own surface, scaled by whole rows; SDL_RENDER_DRIVER chooses an
+// SDL renderer instead. Without a display the window cannot be opened; SDL's drivers that
+// show nothing are used only when SDL_VIDEODRIVER names them.
 //
 // The program busy-polls, so this backend decides itself when to show the picture: at a
 // poll, when something was drawn and a display refresh has passed since the last showing.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,32 @@ constexpr double kReshowSeconds = 0.25;
 
 // SDL's video drivers without a screen: a window there runs unseen.
 constexpr const char* kUnseenDrivers[] = {"offscreen", "dummy", "evdev"};
+
+// True when the machine may have graphics hardware for OpenGL: a render node of the kernel's
+// graphics drivers, or the proprietary driver's control device. Without either, OpenGL can
+// only be a software rasteriser, and is not even tried (loading it costs about 100 MB).
+bool MayHaveGraphicsHardware() {
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidiactl", error)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Where the picture stands in a window of the given size: the largest whole scale that
+// fits (at least 1), centred.
+struct Placement {
+  int scale = 1;          // window pixels per picture pixel along each axis
+  int left = 0, top = 0;  // [window pixels] top left of the picture
+};
+Placement PictureIn(int width, int height) {
+  Placement p;
+  p.scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
+  p.left = (width - ScreenWidth * p.scale) / 2;
+  p.top = (height - ScreenHeight * p.scale) / 2;
+  return p;
+}
 
 // True when the renderer draws on the processor: SDL's software renderer, or OpenGL in one
 // of Mesa's software rasterisers (the renderer's context is current after its creation).
@@ -101,10 +129,13 @@ class SdlBackend final : public ShowingBackend {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kErrorTitle, message.c_str(), window_);
   }
 
-  /// The renderer in use ("software", "opengl", ...); empty without a window.
+  /// How the picture is shown: "window surface", or the SDL renderer's name ("software",
+  /// "opengl", ...); empty without a window.
   std::string RendererName() const {
+    if (!window_) return std::string();
+    if (!renderer_) return "window surface";
     SDL_RendererInfo info;
-    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return std::string();
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) return std::string();
     return info.name;
   }
 
@@ -159,13 +190,7 @@ class SdlBackend final : public ShowingBackend {
     if (!window_) return Fail();
     SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    renderer_ = CheapestRenderer();
-    if (!renderer_) return Fail();
-    SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
-                                 ScreenHeight);
-    if (!texture_) return Fail();
+    if (!ChooseRenderer()) return Fail();
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
         mode.refresh_rate > 0) {
@@ -195,21 +220,42 @@ class SdlBackend final : public ShowingBackend {
     return false;
   }
 
-  // SDL_RENDER_DRIVER's renderer when it names one; else the accelerated one unless it
-  // rasterises in software, where SDL's software renderer does the same work for less.
-  SDL_Renderer* CheapestRenderer() {
+  // SDL_RENDER_DRIVER's renderer when it names one. Otherwise the accelerated renderer on
+  // graphics hardware, and else the window's own surface, which SDL's software renderer
+  // would fill with the same pixels at the cost of a scaled copy per showing. False when
+  // neither works.
+  bool ChooseRenderer() {
     const char* chosen = SDL_getenv("SDL_RENDER_DRIVER");
-    SDL_Renderer* renderer = nullptr;
     if (!(chosen && *chosen)) {
-      renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-      if (renderer && RasterisesInSoftware(renderer)) {
-        SDL_DestroyRenderer(renderer);
-        renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (MayHaveGraphicsHardware()) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer_ && RasterisesInSoftware(renderer_)) {
+          SDL_DestroyRenderer(renderer_);
+          renderer_ = nullptr;
+        }
+      }
+      if (!renderer_) {
+        // SDL would otherwise try OpenGL itself to decide how to back the surface.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface && surface->format->BytesPerPixel == 4) {
+          for (int c = 0; c < 16; ++c) {
+            const uint32_t rgb = PaletteRgb(c);
+            surfacePixel_[c] = SDL_MapRGB(surface->format, static_cast<uint8_t>(rgb >> 16),
+                                          static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+          }
+          return true;
+        }
       }
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    return renderer;
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return false;
+    SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                 ScreenHeight);
+    return texture_ != nullptr;
   }
 
   bool Fail() {
@@ -279,6 +325,7 @@ class SdlBackend final : public ShowingBackend {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize();
         MarkDirty();
+        lastSurface_ = nullptr;  // the borders too, after a resize or an uncovering
         reshowUntil_ = ClockSeconds() + kReshowSeconds;
         break;
       case SDL_TEXTINPUT:
@@ -292,7 +339,7 @@ class SdlBackend final : public ShowingBackend {
         HandleKeyDown(e.key.keysym);
         break;
       case SDL_MOUSEMOTION:
-        PointerAt(e.motion.x, e.motion.y);
+        PointerAt(InPicture(e.motion.x, true), InPicture(e.motion.y, false));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -300,12 +347,24 @@ class SdlBackend final : public ShowingBackend {
                             : e.button.button == SDL_BUTTON_RIGHT  ? 2
                             : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                    : 0;
-        Button(bit, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y);
+        Button(bit, e.type == SDL_MOUSEBUTTONDOWN, InPicture(e.button.x, true), InPicture(e.button.y, false));
         break;
       }
       default:
         break;
     }
+  }
+
+  // A pointer coordinate in picture pixels: a renderer hands it over so already (its logical
+  // size), the window surface in window pixels. In a border it lies beyond the picture's
+  // edge, where the mouse range clamps it.
+  int InPicture(int position, bool horizontal) const {
+    if (renderer_) return position;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Placement p = PictureIn(w, h);
+    const int start = horizontal ? p.left : p.top;
+    return position < start ? -1 : (position - start) / p.scale;
   }
 
   // A window manager keeps the window at its minimum size; without one another program can
@@ -403,6 +462,14 @@ class SdlBackend final : public ShowingBackend {
 
   void Present() {
     RenderForShowing();
+    if (renderer_) {
+      PresentThroughRenderer();
+    } else {
+      PresentInSurface();
+    }
+  }
+
+  void PresentThroughRenderer() {
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
@@ -418,12 +485,52 @@ class SdlBackend final : public ShowingBackend {
     SDL_RenderPresent(renderer_);
   }
 
+  // Each picture row is converted once and copied to the further rows of its scale; the
+  // borders are filled only when the surface is new (the window changed or was uncovered),
+  // and otherwise only the picture is sent to the display.
+  void PresentInSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+    if (!surface) return;
+    const Placement p = PictureIn(surface->w, surface->h);
+    const bool fresh = surface != lastSurface_ || surface->w != lastSurfaceW_ || surface->h != lastSurfaceH_;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (fresh) SDL_FillRect(surface, nullptr, surfacePixel_[0]);
+    // A window below its least size (only until KeepMinimumSize has its way) stays black.
+    const bool fits = surface->w >= ScreenWidth && surface->h >= ScreenHeight;
+    for (int y = 0; fits && y < ScreenHeight; ++y) {
+      uint8_t* line = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(p.top + y * p.scale) * surface->pitch;
+      uint32_t* row = reinterpret_cast<uint32_t*>(line) + p.left;
+      const uint8_t* src = &Shown()[static_cast<size_t>(y) * ScreenWidth];
+      uint32_t* out = row;
+      for (int x = 0; x < ScreenWidth; ++x) {
+        const uint32_t pixel = surfacePixel_[src[x] & 15];
+        for (int k = 0; k < p.scale; ++k) *out++ = pixel;
+      }
+      for (int k = 1; k < p.scale; ++k) {
+        std::copy(row, out, reinterpret_cast<uint32_t*>(line + static_cast<size_t>(k) * surface->pitch) + p.left);
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    lastSurface_ = surface;
+    lastSurfaceW_ = surface->w;
+    lastSurfaceH_ = surface->h;
+    if (fresh || !fits) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      const SDL_Rect picture{p.left, p.top, ScreenWidth * p.scale, ScreenHeight * p.scale};
+      SDL_UpdateWindowSurfaceRects(window_, &picture, 1);
+    }
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool tried_ = false;
   std::string error_;
-  uint32_t argb_[16] = {};
+  uint32_t argb_[16] = {};              // palette as the renderer's texture takes it
+  uint32_t surfacePixel_[16] = {};      // palette in the window surface's pixel format
+  SDL_Surface* lastSurface_ = nullptr;  // the surface last shown in, to tell a new one
+  int lastSurfaceW_ = 0, lastSurfaceH_ = 0;  // [pixels] its size then
   double reshowUntil_ = 0.0;       // [s] the picture is shown at every refresh until then
   int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // [pixels] before F11
   double frameSeconds_ = 1.0 / 60;  // [s] display refresh period

@@ -1,11 +1,11 @@
 #include "core/event_discs.h"
 
-#include "core/disc_pair.h"
-
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+
+#include "core/disc_pair.h"
 
 namespace {
 
@@ -385,7 +385,7 @@ void EventDiscs::EnterCell(int i, int axis) {
 
 bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
   // Discs that will never meet anything wait at infinity, which is no time to go to.
-  while (heap_[0].Time <= until && heap_[0].Time != Never) {
+  while (!heap_.empty() && heap_[0].Time <= until && heap_[0].Time != Never) {
     const Event e = heap_[0];
     ++events_;
     Disc& own = discs_[e.A];

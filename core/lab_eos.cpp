@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/collision.h"
 #include "core/event_discs.h"
+#include "core/flight.h"
 #include "core/lab_stats.h"
 #include "core/placement.h"
 #include "core/scenario.h"

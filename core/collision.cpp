@@ -1,5 +1,6 @@
 #include "core/collision.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/pair_time.h"
@@ -80,6 +81,7 @@ void FinishCollisionSearch(const EarliestPair& earliest) {
   SimStateRecord& s = SimState;
   const float longest = static_cast<float>(s.StepTimeMax);
   if (earliest.i != 0 && earliest.t < 0.001) {
+    assert(earliest.j > earliest.i);  // a search that found a due pair knows its partner
     CollidePair(earliest.i, earliest.j);
   } else {
     s.MinCollTime = earliest.t < longest ? earliest.t : longest;

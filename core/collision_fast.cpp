@@ -28,7 +28,8 @@ constexpr int kListPauseSteps = 50;
 // about as many before it must be built again.
 constexpr double kListSteps = 6.0;
 // Costs for the automatic choice, in nanoseconds on the development machine (measured with
-// bench/step_ratio and perf): one pair of the all-pairs pass at each vector level, and for
+// bench/step_ratio and perf): one pair of the all-pairs pass at each vector level (before
+// its pruning, so that the grids are rather preferred where their costs are near), and for
 // a search on a grid one molecule binned, one cell, one candidate pair of neighbouring
 // cells and the rest of the work of a step.
 constexpr double kPairCost[] = {3.4, 1.45, 0.78, 0.48};  // scalar, SSE2, AVX2, AVX-512
@@ -41,9 +42,10 @@ constexpr double kGridBaseCost = 1000.0;
 // longest pause: a single failure costs only one wasted pass, a room where they keep
 // failing (molecules far apart, rare collisions) goes to all pairs.
 constexpr int kRingFailuresBeforePause = 3;
-// Molecules per cell of the second attempt against the first (cells three times as wide).
-constexpr double kRingRetryDensity = 9.0;
 constexpr int kRingPauseLongest = 64;
+// Molecules per cell of the rings' second attempt against the first (cells three times as
+// wide).
+constexpr double kRingRetryDensity = 9.0;
 
 // The search's working data between and within steps.
 SearchCache Cache;

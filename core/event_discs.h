@@ -114,9 +114,9 @@ class EventDiscs {
   static constexpr int32_t CrossX = -1;  // Disc::Partner of a cell exit along x
   static constexpr int32_t CrossY = -2;  // ... along y
 
-  // One disc, kept together so that a neighbour costs one cache line. The kind and partner
-  // of the disc's own event live here; its calendar entry only says when.
-  struct Disc {
+  // One disc, kept together and aligned so that a neighbour costs one cache line. The kind
+  // and partner of the disc's own event live here; its calendar entry only says when.
+  struct alignas(64) Disc {
     double X, Y;      // centre at time T [length]
     double Vx, Vy;    // [length/time]
     double T;         // time at which X, Y hold [time]

@@ -142,7 +142,9 @@ HS_SIMD_TARGET int LooseBody(const SimStateRecord& s, const double* x0, const do
 // lane computing PairTime's operations and masking the pairs PairTime skips; the square
 // root and the division are taken only when some lane has a pair that meets. Rows are taken
 // in ascending order and a row replaces the earliest only with a strictly earlier time, so
-// the row kept is the first with that time.
+// the row kept is the first with that time. While pruning, a later row needs only pairs
+// that can beat that time: a block whose pairs are all farther apart than its reach stops
+// after the distance, and lanes too late for it (PairTime<true>'s test) are masked.
 template <class V>
 HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double dd,
                                                 const PairPruning& pruning) {

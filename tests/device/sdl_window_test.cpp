@@ -3,6 +3,9 @@
 // any size and in full screen, the message box of an error, and the renderer it draws with.
 // Skipped with the reason where Xvfb is missing.
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,14 +31,12 @@ constexpr unsigned long kReturnKey = 0xFF0D;  // XK_Return
 constexpr unsigned long kF11Key = 0xFFC8;     // XK_F11
 
 // Opens the window on the test's Xvfb display; skips the test when there is none.
-#define OPEN_WINDOW_ON_XVFB()                                                   \
-  do {                                                                          \
-    std::string reason;                                                         \
-    if (!support::StartXvfb(reason)) GTEST_SKIP() << reason;                    \
-    device::UseSdlBackend();                                                    \
-    int driver = DETECT, mode = 0;                                              \
-    initgraph(&driver, &mode, "");                                              \
-    ASSERT_EQ(graphresult(), grOk) << grapherrormsg(grOk - 2);                  \
+#define OPEN_WINDOW_ON_XVFB()                                  \
+  do {                                                         \
+    std::string reason;                                        \
+    if (!support::StartXvfb(reason)) GTEST_SKIP() << reason;   \
+    OpenWindow();                                              \
+    ASSERT_EQ(graphresult(), grOk) << grapherrormsg(grOk - 2); \
   } while (false)
 
 // Each test closes its window again, so that tests run in one process (or a child forked
@@ -43,7 +44,31 @@ constexpr unsigned long kF11Key = 0xFFC8;     // XK_F11
 template <class Base>
 class ClosesItsWindow : public Base {
  protected:
-  void TearDown() override { device::UseHeadlessBackend(std::string(), "."); }
+  // Opens the window. SDL, X11 and OpenGL (which SDL loads and unloads again, also when the
+  // window's surface is made anew after a resize) keep some of what they allocate until the
+  // process ends, which the leak checker of the sanitizer build would report; so it looks
+  // away while the window is open (the device layer's own allocations are checked by its
+  // tests on the in-memory screen).
+  void OpenWindow() {
+#ifdef __SANITIZE_ADDRESS__
+    if (!checkerAway_) __lsan_disable();
+#endif
+    checkerAway_ = true;
+    device::UseSdlBackend();
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+  }
+
+  void TearDown() override {
+    device::UseHeadlessBackend(std::string(), ".");
+#ifdef __SANITIZE_ADDRESS__
+    if (checkerAway_) __lsan_enable();
+#endif
+    checkerAway_ = false;
+  }
+
+ private:
+  bool checkerAway_ = false;
 };
 using SdlWindowOnXvfb = ClosesItsWindow<::testing::Test>;
 

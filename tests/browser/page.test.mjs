@@ -114,6 +114,51 @@ describe('the page', () => {
     await page.close();
   });
 
+  test('scales the picture by the largest whole factor that fits, also in full screen', async () => {
+    const { page } = await openPage(site.browser, site.url);
+    const fits = () => page.evaluate(() => {
+      const stage = document.getElementById('stage');
+      const full = document.fullscreenElement === stage;
+      const w = full ? window.innerWidth : stage.clientWidth;
+      const h = full ? window.innerHeight : stage.clientHeight;
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { full, width: r.width, height: r.height, factor: Math.max(1, Math.floor(Math.min(w / 640, h / 480))) };
+    });
+    for (const [width, height] of [[1300, 1000], [700, 600], [2000, 1600]]) {
+      await page.setViewport({ width, height });
+      await sleep(200);
+      const f = await fits();
+      assert.deepEqual([f.width, f.height], [640 * f.factor, 480 * f.factor], `${width}x${height}`);
+    }
+    await settled(page);
+    await page.click('#full');
+    await waitUntil(page, () => document.fullscreenElement === document.getElementById('stage'), 'full screen');
+    await sleep(200);
+    const f = await fits();
+    assert.ok(f.full);
+    assert.deepEqual([f.width, f.height], [640 * f.factor, 480 * f.factor], 'full screen');
+    await keys(page, 'F11');
+    await waitUntil(page, () => document.fullscreenElement === null, 'the end of full screen');
+    await page.close();
+  });
+
+  test('stops a long calculation run at Esc: the page stays live while the program computes', async () => {
+    const { page } = await openPage(site.browser, site.url);
+    await settled(page);
+    // Far more steps than the test waits for; the configuration is read once the author
+    // window is closed.
+    await page.evaluate(() => FS.writeFile('/work/tirvak.cfg', '100\r\n0.5\r\n0.1\r\n50000000\r\n'));
+    await toMenu(page);
+    await keys(page, 'a');
+    await waitForOutput(page, 'Calculating');
+    await sleep(300);
+    await keys(page, 'Escape');
+    await settled(page);
+    const lines = await page.evaluate(() => Module.hsOutput);
+    assert.ok(!lines.some((line) => line.includes('Press key to continue')), 'the run ended early');
+    await page.close();
+  });
+
   test('keeps a saved experiment across a reload, and loads it back', async () => {
     const save = 'key s\ntype exp1\nkey Enter\ntype y\nkey Enter\nkey Enter\n';
     const native = runNative(TO_MENU + save + QUIT);

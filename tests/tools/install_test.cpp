@@ -1,4 +1,4 @@
-// What `cmake --install` puts on a machine: the two executables and nothing else of the build,
+// What `cmake --install` puts on a machine: the three executables and nothing else of the build,
 // the manual with every picture it shows, the manual pages, the desktop entry with its icon
 // and the default configuration.
 #include <gtest/gtest.h>
@@ -39,18 +39,19 @@ class Installed : public ::testing::Test {
 };
 
 TEST_F(Installed, HoldsTheFilesRunningNeeds) {
-  for (const char* file : {"bin/hardspheres", "bin/hardspheres-export", "share/man/man1/hardspheres.1.gz",
-                           "share/man/man1/hardspheres-export.1.gz", "share/applications/hardspheres.desktop",
+  for (const char* file : {"bin/hardspheres", "bin/hardspheres-export", "bin/hardspheres-lab",
+                           "share/man/man1/hardspheres.1.gz", "share/man/man1/hardspheres-export.1.gz",
+                           "share/man/man1/hardspheres-lab.1.gz", "share/applications/hardspheres.desktop",
                            "share/icons/hicolor/scalable/apps/hardspheres.svg", "share/hardspheres/tirvak.cfg",
                            "share/doc/hardspheres/manual.md", "share/doc/hardspheres/copyright"}) {
     EXPECT_TRUE(fs::is_regular_file(Path(file))) << file;
   }
-  // Of the build only the two executables: no harness, tests, benchmarks or font tool.
+  // Of the build only the three executables: no harness, tests, benchmarks or font tool.
   std::set<std::string> executables;
   for (const auto& entry : fs::directory_iterator(Path("bin"))) {
     executables.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(executables, (std::set<std::string>{"hardspheres", "hardspheres-export"}));
+  EXPECT_EQ(executables, (std::set<std::string>{"hardspheres", "hardspheres-export", "hardspheres-lab"}));
   // The default configuration is the one scripts/run starts with, CR LF line ends kept.
   EXPECT_EQ(harness::ReadFile(Path("share/hardspheres/tirvak.cfg")),
             harness::ReadFile(std::string(HS_SOURCE_DIR) + "/packaging/tirvak.cfg"));
@@ -69,16 +70,18 @@ TEST_F(Installed, ManualShowsOnlyPicturesThatAreInstalled) {
 }
 
 TEST_F(Installed, ManualPagesNameTheirExecutables) {
-  for (const std::string name : {"hardspheres", "hardspheres-export"}) {
+  for (const std::string name : {"hardspheres", "hardspheres-export", "hardspheres-lab"}) {
     const std::string page = Path("share/man/man1/" + name + ".1.gz");
     // The page decompresses, and its NAME line starts with the executable's name.
     EXPECT_EQ(Shell("gzip -dc '" + page + "' | grep -q '^" + name + " \\\\- '"), 0) << page;
   }
 }
 
-TEST_F(Installed, ExportToolRunsFromThePrefix) {
-  const std::string tool = Path("bin/hardspheres-export");
-  EXPECT_EQ(Shell("'" + tool + "' --help > /dev/null"), 0) << tool;
+TEST_F(Installed, ToolsRunFromThePrefix) {
+  for (const char* name : {"bin/hardspheres-export", "bin/hardspheres-lab"}) {
+    const std::string tool = Path(name);
+    EXPECT_EQ(Shell("'" + tool + "' --help > /dev/null"), 0) << tool;
+  }
 }
 
 TEST_F(Installed, DesktopEntryIsValidAndStartsTheProgram) {

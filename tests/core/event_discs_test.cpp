@@ -11,6 +11,7 @@
 
 #include "core/event_discs.h"
 #include "core/rescan_discs.h"
+#include "tests/support/exact_run.h"
 
 namespace {
 
@@ -123,25 +124,11 @@ TEST(EventDiscs, LatticeStartHasThePackingZeroMomentumAndUnitTemperature) {
 TEST(EventDiscs, KeepsEnergyAndMomentumOverAHundredThousandCollisions) {
   for (double eta : {0.2, 0.5, 0.7}) {
     SCOPED_TRACE(eta);
-    DiscStart s;
-    ASSERT_TRUE(LatticeStart(256, eta, 1.0, 11, s));
-    EventDiscs engine(s);
-    const double e0 = engine.KineticEnergy();
-    double px0, py0;
-    engine.Momentum(px0, py0);
-    DiscCollision hit;
-    double smallest = 2;
-    for (int c = 0; c < 100000; ++c) {
-      ASSERT_TRUE(engine.NextCollision(hit));
-      smallest = std::fmin(smallest, hit.Separation);
-    }
-    double px, py;
-    engine.Momentum(px, py);
-    EXPECT_LT(std::fabs(engine.KineticEnergy() - e0) / e0, 1e-12);
-    EXPECT_LT(std::fabs(px - px0), 1e-12);
-    EXPECT_LT(std::fabs(py - py0), 1e-12);
-    EXPECT_GT(smallest, 1 - 1e-9);
-    EXPECT_GT(engine.SmallestSeparation(), 1 - 1e-9);
+    const harness::ExactDrift drift = harness::RunExactFromLattice(256, eta, 11, 100000);
+    ASSERT_TRUE(drift.Ran);
+    EXPECT_LT(drift.Energy, 1e-12);
+    EXPECT_LT(drift.Momentum, 1e-12);
+    EXPECT_GT(drift.Smallest, 1 - 1e-9);
   }
 }
 

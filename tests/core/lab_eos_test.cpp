@@ -66,12 +66,18 @@ TEST(LabEos, VirialFactorMatchesTheMomentumFluxOfASingleCollision) {
   EXPECT_NEAR(hit.Virial, std::hypot(impulseX, impulseY), 1e-12);
 }
 
-TEST(LabEos, ShortExactRunAtPointThreeAgreesWithTheReference) {
+// A short point: n discs at eta, c collisions measured after `settle` per disc.
+EosSettings ShortPoint(int n, double eta, int64_t c, double settle) {
   EosSettings s;
-  s.Discs = 256;
-  s.Packing = 0.3;
-  s.Collisions = 30000;
-  s.EquilibrationPerDisc = 50;
+  s.Discs = n;
+  s.Packing = eta;
+  s.Collisions = c;
+  s.EquilibrationPerDisc = settle;
+  return s;
+}
+
+TEST(LabEos, ShortExactRunAtPointThreeAgreesWithTheReference) {
+  const EosSettings s = ShortPoint(256, 0.3, 30000, 50);
   ASSERT_EQ(EosRefusal(LabModel::Exact, s), nullptr);
   const EosResult r = RunEosPoint(LabModel::Exact, s, {});
   // 30000 collisions give Z to about 0.3 %; five error bars and 2 % bound it.
@@ -94,11 +100,7 @@ TEST(LabEos, ShortExactRunAtPointThreeAgreesWithTheReference) {
 }
 
 TEST(LabEos, ClassicModelRunsTheSharedStepFromTheSameStart) {
-  EosSettings s;
-  s.Discs = 64;
-  s.Packing = 0.3;
-  s.Collisions = 5000;
-  s.EquilibrationPerDisc = 20;
+  const EosSettings s = ShortPoint(64, 0.3, 5000, 20);
   const EosResult classic = RunEosPoint(LabModel::Classic, s, {});
   // Every collision counted is one the classroom step performed on SimState.
   EXPECT_EQ(SimState.NumMolecules, 64);

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-#include "core/event_discs.h"
 #include "core/lab_eos.h"
 #include "core/lab_stats.h"
+#include "tests/support/exact_run.h"
 
 namespace {
 
@@ -30,23 +30,11 @@ TEST(LabSoak, EquationOfStateAgreesWithTheReferences) {
 }
 
 TEST(LabSoak, AMillionCollisionsKeepEnergyMomentumAndDistance) {
-  DiscStart start;
-  ASSERT_TRUE(LatticeStart(1000, 0.5, 1.0, 1, start));
-  EventDiscs engine(start);
-  const double e0 = engine.KineticEnergy();
-  double px0, py0;
-  engine.Momentum(px0, py0);
-  double smallest = 2;
-  DiscCollision hit;
-  for (int c = 0; c < 1000000; ++c) {
-    ASSERT_TRUE(engine.NextCollision(hit));
-    smallest = std::fmin(smallest, hit.Separation);
-  }
-  double px, py;
-  engine.Momentum(px, py);
-  EXPECT_LT(std::fabs(engine.KineticEnergy() - e0) / e0, 1e-10);
-  EXPECT_LT(std::hypot(px - px0, py - py0), 1e-12);
-  EXPECT_GE(std::fmin(smallest, engine.SmallestSeparation()), 1 - 1e-9);
+  const harness::ExactDrift drift = harness::RunExactFromLattice(1000, 0.5, 1, 1000000);
+  ASSERT_TRUE(drift.Ran);
+  EXPECT_LT(drift.Energy, 1e-10);
+  EXPECT_LT(drift.Momentum, 1e-12);
+  EXPECT_GE(drift.Smallest, 1 - 1e-9);
 }
 
 }  // namespace

@@ -50,6 +50,20 @@ std::string ConfigText(int molecules, double density, double diameter, int steps
 
 namespace {
 
+// The exit code and the two outputs of a command run by std::system with its output in
+// dir/stdout.txt and dir/stderr.txt.
+void Finish(Run& run, int status) {
+  if (status == -1) {
+    run.exitCode = -1;
+  } else if (WIFEXITED(status)) {
+    run.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    run.exitCode = 128 + WTERMSIG(status);
+  }
+  run.out = ReadFile(run.dir + "/stdout.txt");
+  run.err = ReadFile(run.dir + "/stderr.txt");
+}
+
 /// RunIn, as the unprivileged user when asked.
 Run RunAsIn(bool unprivileged, const std::string& dir, const std::string& script,
             const std::string& config) {
@@ -65,20 +79,20 @@ Run RunAsIn(bool unprivileged, const std::string& dir, const std::string& script
   const std::string command = "cd " + Quote(dir) + " && timeout -k 5 120 " + prefix +
                               HeadlessCommand() + " --shots shots script.txt > stdout.txt" +
                               " 2> stderr.txt < /dev/null";
-  const int status = std::system(command.c_str());
-  if (status == -1) {
-    run.exitCode = -1;
-  } else if (WIFEXITED(status)) {
-    run.exitCode = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    run.exitCode = 128 + WTERMSIG(status);
-  }
-  run.out = ReadFile(dir + "/stdout.txt");
-  run.err = ReadFile(dir + "/stderr.txt");
+  Finish(run, std::system(command.c_str()));
   return run;
 }
 
 }  // namespace
+
+Run RunTool(const std::string& dir, const std::string& executable, const std::string& args) {
+  Run run;
+  run.dir = dir;
+  const std::string command = "cd " + Quote(dir) + " && " + Quote(executable) + " " + args +
+                              " > stdout.txt 2> stderr.txt < /dev/null";
+  Finish(run, std::system(command.c_str()));
+  return run;
+}
 
 Run RunIn(const std::string& dir, const std::string& script, const std::string& config) {
   return RunAsIn(false, dir, script, config);

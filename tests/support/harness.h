@@ -41,6 +41,11 @@ inline const std::string Quit = "key x\nkey y\n";
 inline std::string DefaultConfig() {
   return "100\r\n 5.00000000000000E-0001\r\n 1.00000000000000E-0001\r\n2000\r\n";
 }
+/// Runs one of the program's tools (an executable path) with the arguments (shell words) in
+/// dir, standard input empty; out and err hold what it wrote, exitCode its exit code (dir is
+/// left as the tool left it).
+Run RunTool(const std::string& dir, const std::string& executable, const std::string& args);
+
 /// Loads shot NAME of the run and fails the test when it is missing.
 Image ExpectShot(const Run& run, const std::string& name);
 

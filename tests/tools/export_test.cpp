@@ -1,7 +1,6 @@
 // The export companion: CSV values worked out by hand, refusals that write nothing, and
 // pictures equal to the program's own graphs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -31,26 +30,14 @@ const char* const kHandMade =
 // Where the graph pictures are cut out of the graph area (9,29)-(411,431).
 constexpr int kCropTop = 57, kCropWidth = 387, kCropHeight = 309;
 
-struct Export {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-Export RunExport(const std::string& dir, const std::string& args) {
-  const std::string command = "cd '" + dir + "' && " + HS_EXPORT_EXE + " " + args +
-                              " > export-out.txt 2> export-err.txt";
-  const int status = std::system(command.c_str());
-  Export e;
-  e.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  e.out = harness::ReadFile(dir + "/export-out.txt");
-  e.err = harness::ReadFile(dir + "/export-err.txt");
-  return e;
+harness::Run RunExport(const std::string& dir, const std::string& args) {
+  return harness::RunTool(dir, HS_EXPORT_EXE, args);
 }
 
 TEST(Export, HandMadeFileGivesTheValuesWorkedOutByHand) {
   const std::string dir = harness::FreshDir();
   harness::WriteFile(dir + "/t.mol", kHandMade);
-  const Export e = RunExport(dir, "t.mol --out out");
+  const harness::Run e = RunExport(dir, "t.mol --out out");
   ASSERT_EQ(e.exitCode, 0) << e.err;
 
   EXPECT_EQ(harness::ReadFile(dir + "/out/t-history.csv"),
@@ -127,13 +114,13 @@ TEST(Export, DamagedFilesAreRefusedAndNothingIsWritten) {
   for (const auto& c : cases) {
     const std::string dir = harness::FreshDir();
     harness::WriteFile(dir + "/bad.mol", c.text);
-    const Export e = RunExport(dir, "bad.mol --out out");
+    const harness::Run e = RunExport(dir, "bad.mol --out out");
     EXPECT_NE(e.exitCode, 0) << c.what;
     EXPECT_NE(e.err.find("Bad data file !"), std::string::npos) << c.what << ": " << e.err;
     EXPECT_FALSE(fs::exists(dir + "/out")) << c.what;
   }
   const std::string dir = harness::FreshDir();
-  const Export missing = RunExport(dir, "none.mol");
+  const harness::Run missing = RunExport(dir, "none.mol");
   EXPECT_NE(missing.exitCode, 0);
   EXPECT_NE(missing.err.find("File doesnot exists!"), std::string::npos) << missing.err;
 }
@@ -230,7 +217,7 @@ TEST(Export, SpeedChartShowsTheCountsAndTheMaxwellBoltzmannCurve) {
 // --help names every file the export writes, and the export writes no file it does not name.
 TEST(Export, HelpDescribesEveryOutput) {
   const std::string dir = harness::FreshDir();
-  const Export help = RunExport(dir, "--help");
+  const harness::Run help = RunExport(dir, "--help");
   ASSERT_EQ(help.exitCode, 0);
   harness::WriteFile(dir + "/t.mol", kHandMade);
   ASSERT_EQ(RunExport(dir, "t.mol --out out").exitCode, 0);

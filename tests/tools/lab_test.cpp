@@ -1,7 +1,6 @@
 // hardspheres-lab eos: the table, eos.csv and eos.png of a small run, the same files for the
 // same seed, the help, the progress line on a terminal, and command lines it refuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,20 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct LabRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-LabRun RunLab(const std::string& dir, const std::string& args) {
-  const std::string command = "cd '" + dir + "' && " + HS_LAB_EXE + " " + args +
-                              " > lab-out.txt 2> lab-err.txt";
-  const int status = std::system(command.c_str());
-  LabRun r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = harness::ReadFile(dir + "/lab-out.txt");
-  r.err = harness::ReadFile(dir + "/lab-err.txt");
-  return r;
+harness::Run RunLab(const std::string& dir, const std::string& args) {
+  return harness::RunTool(dir, HS_LAB_EXE, args);
 }
 
 // eos.csv as rows of named cells.
@@ -62,7 +49,7 @@ constexpr const char* Small = "eos --model both --n 64 --eta 0.2,0.5 --collision
 
 TEST(Lab, SmallRunPrintsTheTableAndWritesTheFiles) {
   const std::string dir = harness::FreshDir();
-  const LabRun r = RunLab(dir, std::string(Small) + " --out results");
+  const harness::Run r = RunLab(dir, std::string(Small) + " --out results");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");  // no progress line when standard error is no terminal
   EXPECT_NE(r.out.find("N = 64, 20000 collisions measured per point"), std::string::npos) << r.out;
@@ -130,7 +117,7 @@ TEST(Lab, ASeedGivesTheSameFilesApartFromTheClock) {
 TEST(Lab, HelpExplainsEveryOptionAndOutput) {
   const std::string dir = harness::FreshDir();
   for (const char* args : {"--help", "eos --help"}) {
-    const LabRun r = RunLab(dir, args);
+    const harness::Run r = RunLab(dir, args);
     EXPECT_EQ(r.exitCode, 0);
     for (const char* word : {"--model", "exact", "classic", "both", "--n", "--eta", "--collisions",
                              "--equilibrate", "--seed", "--out", "eos.csv", "eos.png",
@@ -161,7 +148,7 @@ TEST(Lab, RefusesWrongCommandLinesAndWritesNothing) {
                            "eos --n 1001 --model classic", "eos --n x", "eos --collisions",
                            "eos --collisions 0", "eos --seed -1", "eos --speed 3",
                            "eos --n 17 --eta 0.7", "eos --equilibrate -5"}) {
-    const LabRun r = RunLab(dir, args);
+    const harness::Run r = RunLab(dir, args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;
     EXPECT_EQ(r.out, "") << args;

@@ -52,14 +52,15 @@ export async function startBrowser() {
   };
 }
 
-/// A page on url whose program has started (wasm loaded, storage read); downloads go to the
-/// returned folder.
+/// A page on url whose program has started (wasm loaded, storage read), as on a first visit:
+/// the site's storage is cleared first. Downloads go to the returned folder.
 export async function openPage(browser, url) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1300, height: 1000 });
   const downloads = freshDir('downloads');
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await session.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'all' });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(url);

@@ -7,6 +7,10 @@
 
 #include "core/sim_state.h"
 
+/// How far from cancellation PairTime<true> wants a time before it skips the pair: the
+/// rounding of such a time is a few parts in 1e9 of it, far inside SkipAbove's margin.
+inline constexpr double kWellConditioned = 1e-6;
+
 /// Time [time] at which molecules i and j (1-based, i before j) would touch if both kept
 /// their velocities, rounded to a 32-bit float as the step stores it, into t; dd is
 /// Diameter squared. False for a pair that is not approaching or passes without touching
@@ -14,10 +18,13 @@
 ///
 /// With kBelow, also false (before the square root) for a pair whose time cannot be below
 /// `below`: the time (rsq - dd) / (-b + sqrt(disc)) is at least (rsq - dd) / (-2b) (for an
-/// overlapping pair too, where both are negative). Callers pass a `below` with a margin over
-/// the time they must beat and use it only for magnitudes whose rounding that margin
-/// covers. This form also works out every quantity before it tests any, so that the tests
-/// join into one branch that is rarely taken; the values are the same.
+/// overlapping pair too, where both are negative). That is trusted only where the time is
+/// well conditioned ((rsq - dd) vsq is not tiny against b^2, so that -b - sqrt(disc) loses
+/// no more than a few digits): near contact the rounded time may lie far below the bound,
+/// even at 0. Callers pass a `below` with a relative margin over the time they must beat
+/// (SkipAbove) and use it only for magnitudes the fast search trusts. This form also works
+/// out every quantity before it tests any, so that the tests join into one branch that is
+/// rarely taken; the values are the same.
 template <bool kBelow = false>
 inline bool PairTime(const SimStateRecord& s, int i, int j, double dd, float& t,
                      double below = 0) {
@@ -33,7 +40,9 @@ inline bool PairTime(const SimStateRecord& s, int i, int j, double dd, float& t,
   const double rsq = dx * dx + dy * dy;
   const double disc = b * b - (rsq - dd) * vsq;
   if constexpr (kBelow) {
-    const bool meets = (b < 0) & !(disc < 0) & !(rsq - dd > -2.0 * b * below);
+    const double gap = rsq - dd;
+    const bool late = (gap > -2.0 * b * below) & (gap * vsq > kWellConditioned * (b * b));
+    const bool meets = (b < 0) & !(disc < 0) & !late;
     if (!meets) return false;
   } else {
     if (disc < 0) return false;  // they pass without touching

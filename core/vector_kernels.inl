@@ -161,6 +161,7 @@ HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double 
   const Real ddv = V::Set1(dd);
   EarliestRow earliest{std::numeric_limits<float>::infinity(), 0};
   const Real minusTwo = V::Set1(-2.0);
+  const Real conditioned = V::Set1(kWellConditioned);
   Real below = inf;   // SkipAbove(earliest.t) while pruning, +inf otherwise
   Real reach2 = inf;  // pruning.Reach2(earliest.t) while pruning, +inf otherwise
   // The pairs of row a from b on, kLanes at a time; lanes outside `valid` do not count.
@@ -177,8 +178,9 @@ HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double 
     const Real gap = V::Sub(rsq, ddv);
     const Real disc = V::Sub(V::Mul(bb, bb), V::Mul(gap, vsq));
     // b < 0 (false for NaN) and not disc < 0 (true for NaN), as PairTime tests them, and
-    // not too late to matter, as PairTime<true> tests it (never true without pruning).
-    const Mask inTime = V::NotLess(V::Mul(V::Mul(minusTwo, bb), below), gap);
+    // not too late to matter, as PairTime<true> tests it (never late without pruning).
+    const Mask inTime = V::Or(V::NotLess(V::Mul(V::Mul(minusTwo, bb), below), gap),
+                              V::NotLess(V::Mul(conditioned, V::Mul(bb, bb)), V::Mul(gap, vsq)));
     const Mask meets = V::And(V::And(valid, inTime),
                               V::And(V::Less(bb, zero), V::NotLess(disc, zero)));
     if (V::Bits(meets) == 0) return;

@@ -165,6 +165,21 @@ void SignedZeroTie() {
   RecordStartingVelocities();
 }
 
+// Two pairs of discs one rounding unit short of contact, at speeds where the time formula
+// cancels: pair (1, 2)'s time rounds to 4.53e-18 and pair (3, 4)'s to 4.44e-18, below the
+// lower bound (rsq - dd) / (-2b) = 5.55e-18 of its exact time. The later pair is the
+// earliest, so a search that skipped it by that bound (against the earlier pair's time)
+// would collide the wrong pair.
+void ContactTimesBelowTheirBound() {
+  HandMadeRoom(4, 0.04, 0.5);
+  const double touching = std::nextafter(0.5, 1.0);
+  PutMolecule(1, 0, 2, 7, 0);
+  PutMolecule(2, touching, 2, -7, 0);
+  PutMolecule(3, 0, 6, 10, 0);
+  PutMolecule(4, touching, 6, -10, 0);
+  RecordStartingVelocities();
+}
+
 // Molecules right on the edges of the room and on the wrap bounds half a diameter beyond
 // them, moving in and out, some overlapping their neighbours.
 void OnTheEdges() {
@@ -220,6 +235,7 @@ std::vector<Scenario> Scenarios() {
       {"LatticeOfTies", LatticeOfTies, {{500, 0.01}, {500, 2.0}, {500, 0.01}, {500, 20.0}}},
       {"StarOfTies", StarOfTies, {{300, 0.01}, {200, 2.0}}, false},
       {"SignedZeroTie", SignedZeroTie, {{20, 0.01}}, false},
+      {"ContactTimesBelowTheirBound", ContactTimesBelowTheirBound, {{20, 0.01}}, false},
       {"OneMolecule", [] { Experiment(1, 0.5, 0.1, PlacementMode::Accidental); },
        {{150, 0.01}, {150, 20.0}}, false, false},
       {"TwoMolecules", TwoHeadOn, {{200, 0.01}, {200, RaisedStepTime(1)}, {200, 20.0}},

@@ -12,9 +12,10 @@
 # Building and running the program and the export tool; the fonts are compiled in.
 HS_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libpng-dev hershey-fonts-data \
 console-setup-linux gzip"
-# The tests and benchmarks; Xvfb gives the window tests a display of their own, and the
-# install test checks the desktop entry with desktop-file-validate.
-HS_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb desktop-file-utils"
+# The tests and benchmarks; Xvfb gives the window tests a display of their own (with the X
+# fonts SDL's message box is drawn in), and the install test checks the desktop entry with
+# desktop-file-validate.
+HS_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xfonts-base desktop-file-utils"
 # The fuzz targets: clang and its libFuzzer runtime (not pulled in without recommendations).
 HS_FUZZ_PACKAGES="clang libclang-rt-dev"
 # The Debian package: dpkg-shlibdeps works out its dependencies.

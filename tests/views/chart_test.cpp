@@ -2,6 +2,7 @@
 // reports, the legend, the PNG and the SVG of the same layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 

@@ -144,7 +144,8 @@ HS_SIMD_TARGET int LooseBody(const SimStateRecord& s, const double* x0, const do
 // in ascending order and a row replaces the earliest only with a strictly earlier time, so
 // the row kept is the first with that time. While pruning, a later row needs only pairs
 // that can beat that time: a block whose pairs are all farther apart than its reach stops
-// after the distance, and lanes too late for it (PairTime<true>'s test) are masked.
+// after the distance (the scalar rest of a row also skips the square root of pairs too late
+// for it, PairTime<true>).
 template <class V>
 HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double dd,
                                                 const PairPruning& pruning) {
@@ -160,9 +161,6 @@ HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double 
   const Real inf = V::Set1(std::numeric_limits<double>::infinity());
   const Real ddv = V::Set1(dd);
   EarliestRow earliest{std::numeric_limits<float>::infinity(), 0};
-  const Real minusTwo = V::Set1(-2.0);
-  const Real conditioned = V::Set1(kWellConditioned);
-  Real below = inf;   // SkipAbove(earliest.t) while pruning, +inf otherwise
   Real reach2 = inf;  // pruning.Reach2(earliest.t) while pruning, +inf otherwise
   // The pairs of row a from b on, kLanes at a time; lanes outside `valid` do not count.
   auto block = [&](int a, int b, Mask valid, Real& rowMin) HS_SIMD_TARGET {
@@ -177,12 +175,8 @@ HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double 
     const Real vsq = V::Add(V::Mul(dvx, dvx), V::Mul(dvy, dvy));
     const Real gap = V::Sub(rsq, ddv);
     const Real disc = V::Sub(V::Mul(bb, bb), V::Mul(gap, vsq));
-    // b < 0 (false for NaN) and not disc < 0 (true for NaN), as PairTime tests them, and
-    // not too late to matter, as PairTime<true> tests it (never late without pruning).
-    const Mask inTime = V::Or(V::NotLess(V::Mul(V::Mul(minusTwo, bb), below), gap),
-                              V::NotLess(V::Mul(conditioned, V::Mul(bb, bb)), V::Mul(gap, vsq)));
-    const Mask meets = V::And(V::And(valid, inTime),
-                              V::And(V::Less(bb, zero), V::NotLess(disc, zero)));
+    // b < 0 (false for NaN) and not disc < 0 (true for NaN), as PairTime tests them.
+    const Mask meets = V::And(valid, V::And(V::Less(bb, zero), V::NotLess(disc, zero)));
     if (V::Bits(meets) == 0) return;
     const Real q = V::Div(V::Sub(V::Negate(bb), V::Sqrt(disc)), vsq);
     const Real t = V::Select(meets, V::RoundToFloat(q), inf);
@@ -207,10 +201,7 @@ HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double 
       if (l < m) m = static_cast<float>(l);  // l is a 32-bit float's value
     if (m < earliest.t) {
       earliest = {m, a + 1};
-      if (pruning.on) {
-        below = V::Set1(SkipAbove(m));
-        reach2 = V::Set1(pruning.Reach2(m));
-      }
+      if (pruning.on) reach2 = V::Set1(pruning.Reach2(m));
     }
   }
   return earliest;

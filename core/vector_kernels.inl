@@ -24,6 +24,10 @@
 //     static Real Select(Mask m, Real a, Real b);  // a where m, else b
 //   };
 //
+// A set may also define Lesser(a, b) and Greater(a, b) (a < b ? a : b, and a < b ? b : a,
+// lane by lane, NaNs and signed zeros included) where it has one instruction of exactly that
+// meaning (WebAssembly's pmin and pmax; its compare and bitselect take four).
+//
 // and then fills a VectorKernels table with the instantiations below. Every member is an
 // IEEE operation of its own (no fused multiply-add), so each lane computes exactly what the
 // scalar code computes, with the same operations in the same order. Storage is 0-based
@@ -35,6 +39,26 @@
 
 namespace vector_kernels {
 namespace {
+
+// a < b ? a : b, lane by lane.
+template <class V>
+HS_SIMD_TARGET typename V::Real Lesser(typename V::Real a, typename V::Real b) {
+  if constexpr (requires { V::Lesser(a, b); }) {
+    return V::Lesser(a, b);
+  } else {
+    return V::Select(V::Less(a, b), a, b);
+  }
+}
+
+// a < b ? b : a, lane by lane.
+template <class V>
+HS_SIMD_TARGET typename V::Real Greater(typename V::Real a, typename V::Real b) {
+  if constexpr (requires { V::Greater(a, b); }) {
+    return V::Greater(a, b);
+  } else {
+    return V::Select(V::Less(a, b), b, a);
+  }
+}
 
 // AdvanceMolecule and WrapPosition for kLanes molecules at a time. The wrap takes the lower
 // bound's shift where both bounds are passed, as the second assignment of WrapPosition wins.
@@ -91,12 +115,12 @@ HS_SIMD_TARGET int BoundsBody(const SimStateRecord& s, MoleculeBounds& b) {
                                      V::And(V::LessEqual(ax, huge), V::LessEqual(ay, huge))));
     tooSmall = V::Or(tooSmall, V::Or(V::And(V::Less(zero, ax), V::Less(ax, tiny)),
                                      V::And(V::Less(zero, ay), V::Less(ay, tiny))));
-    minX = V::Select(V::Less(px, minX), px, minX);
-    maxX = V::Select(V::Less(maxX, px), px, maxX);
-    minY = V::Select(V::Less(py, minY), py, minY);
-    maxY = V::Select(V::Less(maxY, py), py, maxY);
-    maxVx = V::Select(V::Less(maxVx, ax), ax, maxVx);
-    maxVy = V::Select(V::Less(maxVy, ay), ay, maxVy);
+    minX = Lesser<V>(px, minX);
+    maxX = Greater<V>(maxX, px);
+    minY = Lesser<V>(py, minY);
+    maxY = Greater<V>(maxY, py);
+    maxVx = Greater<V>(maxVx, ax);
+    maxVy = Greater<V>(maxVy, ay);
   }
   b.sane = b.sane && V::Bits(inRange) == (1 << kLanes) - 1 && V::Bits(tooSmall) == 0;
   double l[6][kLanes];
@@ -180,7 +204,7 @@ HS_SIMD_TARGET EarliestRow EarliestAllPairsBody(const SimStateRecord& s, double 
     if (V::Bits(meets) == 0) return;
     const Real q = V::Div(V::Sub(V::Negate(bb), V::Sqrt(disc)), vsq);
     const Real t = V::Select(meets, V::RoundToFloat(q), inf);
-    rowMin = V::Select(V::Less(t, rowMin), t, rowMin);
+    rowMin = Lesser<V>(t, rowMin);
   };
   const Mask all = V::FromBits((1 << kLanes) - 1);
   for (int a = 0; a < n - 1; ++a) {

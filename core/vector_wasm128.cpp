@@ -33,6 +33,9 @@ struct Wasm128 {
   static int Bits(Mask m) { return static_cast<int>(wasm_i64x2_bitmask(m)); }
   static Mask FromBits(int bits) { return wasm_i64x2_make(bits & 1 ? -1 : 0, bits & 2 ? -1 : 0); }
   static Real Select(Mask m, Real a, Real b) { return wasm_v128_bitselect(a, b, m); }
+  // pmin(x, y) is y < x ? y : x, pmax(x, y) is x < y ? y : x: one instruction each.
+  static Real Lesser(Real a, Real b) { return wasm_f64x2_pmin(b, a); }
+  static Real Greater(Real a, Real b) { return wasm_f64x2_pmax(a, b); }
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The common part of the layer: text screen, keyboard, mouse counter and range, files,
 // palette, PNG files, clock, and the choice of backend.
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #if HS_DEVICE_LIBPNG
 #include <png.h>
@@ -206,9 +209,16 @@ bool Paced() { return detail::CurrentBackend().Paced(); }
 void Working() { detail::ProgramWorking = true; }
 
 double ClockSeconds() {
+#ifdef __EMSCRIPTEN__
+  // The browser's clock (milliseconds since the page started) in one call: the standard
+  // clock reaches it through an exception wrapper and a system call, which cost about as
+  // much as a few hundred molecules' flight on every poll of a run.
+  return emscripten_get_now() / 1000.0;
+#else
   using Clock = std::chrono::steady_clock;
   static const Clock::time_point start = Clock::now();
   return std::chrono::duration<double>(Clock::now() - start).count();
+#endif
 }
 
 void ShowErrorMessage(const std::string& message) { detail::CurrentBackend().ShowError(message); }

@@ -38,6 +38,8 @@ constexpr int kIdleSleepMs = 10;            // [ms] one sleep of a poll while th
 constexpr int kLongIdleSleepMs = 40;        // [ms] the same once it has waited kLongIdleSeconds
 constexpr double kLongIdleSeconds = 1.0;    // [s] of waiting with nothing drawn and no input
 constexpr double kPumpSeconds = 0.0005;     // [s] shortest time between two event fetches
+constexpr double kQuickLookSeconds = 0.0002;  // [s] busy polls this close together skip more
+constexpr int kMostPollsSkipped = 15;         // polls a busy poll lets pass without a look
 
 // Event records of the page's queue: kind and three values.
 enum EventKind {
@@ -138,29 +140,48 @@ class WebBackend final : public ShowingBackend {
 
  private:
   void Service() override {
+    // Reading the browser's clock costs about a microsecond, and a run polls once a step
+    // (some ten microseconds): only every few busy polls look at the clock (see the end).
+    if (pollsToSkip_ > 0) {
+      --pollsToSkip_;
+      return;
+    }
     TakeDrawing();
     const double now = ClockSeconds();
     const bool idle = idle_.Poll(now, TakeDrawnSincePoll());
     if (now - lastFetch_ >= kPumpSeconds) Fetch();
-    MaybePresent(now);
     const bool waiting = idle && !KeyWaiting();
     if (!waiting) idleSince_ = -1.0;
     if (waiting) {
+      MaybePresent(now);
       // Every timer wake costs the browser some work; input ends a sleep at once anyway.
       if (idleSince_ < 0) idleSince_ = now;
       Yield(now - idleSince_ < kLongIdleSeconds ? kIdleSleepMs : kLongIdleSleepMs, true);
       Fetch();
       MaybePresent(ClockSeconds());
     } else if (now - lastYield_ >= kFrameSeconds) {
-      Present();  // the newest picture, whatever the frame timing, before the browser paints
+      // While the program computes, the picture is shown once a yield, the newest one just
+      // before the browser paints (showing it between two yields as well would be wasted:
+      // the browser paints only when it has the thread).
+      NoteCursorChange();
+      Present();
       Yield(0, false);
       Fetch();
     } else {
-      // A poll between two yields (thousands a second in a run) reads the clock once.
+      // A poll between two yields (thousands a second in a run) reads the clock once. While
+      // the polls since the last look came in quick succession, the next look comes after
+      // more of them (up to kMostPollsSkipped), so the clock is still read at least about
+      // every kQuickLookSeconds; a slower stretch halves the count again.
+      skipped_ = now - lastLook_ < kQuickLookSeconds ? std::min(2 * skipped_ + 1, kMostPollsSkipped)
+                                                     : skipped_ / 2;
+      pollsToSkip_ = skipped_;
+      lastLook_ = now;
       idle_.Done(now);
       return;
     }
-    idle_.Done(ClockSeconds());
+    skipped_ = 0;
+    lastLook_ = ClockSeconds();
+    idle_.Done(lastLook_);
   }
 
   // Gives the thread to the browser: a timer sleep of ms, or (0) just its waiting work;
@@ -242,6 +263,9 @@ class WebBackend final : public ShowingBackend {
   double lastPresent_ = -1.0;   // [s]
   double lastYield_ = 0.0;      // [s]
   double lastFetch_ = -1.0;     // [s]
+  double lastLook_ = 0.0;       // [s] the last poll that read the clock
+  int skipped_ = 0;             // polls let pass after the last look
+  int pollsToSkip_ = 0;         // of these, the ones still to come
   double idleSince_ = -1.0;     // [s] start of the present wait for input; -1 when not waiting
   int pictures_ = 0;            // pictures downloaded so far
   std::string closing_;         // lines written since the graphics were last closed

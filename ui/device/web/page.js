@@ -13,7 +13,6 @@
   const canvas = $('screen');
   const stage = $('stage');
   const context = canvas.getContext('2d');
-  const image = context.createImageData(W, H);
   let ended = false;
 
   function status(text) {
@@ -32,9 +31,10 @@
 
   // ---- The picture -----------------------------------------------------------------------
 
+  // The pixels are read straight from the program's memory (a view made afresh each time,
+  // since the memory may have grown), not copied into a picture of the page's first.
   Module.hsShow = function (pixels) {
-    image.data.set(pixels);
-    context.putImageData(image, 0, 0);
+    context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), W, H), 0, 0);
   };
 
   // The largest whole factor of device pixels that fits the space for the picture.
@@ -343,9 +343,10 @@
   $('again').addEventListener('click', () => window.location.reload());
 
   // The program's text lines (also what it writes on its text screen), kept for the page.
+  // Not copied to the browser's console: a run writes a line every hundred steps, and each
+  // console line costs the browser far more than the line's hundred steps.
   Module.hsOutput = [];
   Module.print = (line) => {
     Module.hsOutput.push(line);
-    console.log(line);
   };
 })();

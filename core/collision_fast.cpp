@@ -132,8 +132,8 @@ bool TryList(const SimStateRecord& s, CollisionSearch search, const Bounds& boun
     return false;
   }
   const int loose = LooseMolecules(Cache, s, bounds, kernels);
-  if (loose >= 0) {
-    SearchList(Cache, s, kernels, loose, bounds.cut, dd, earliest);
+  if (loose >= 0 && RepairList(Cache, s, kernels, loose)) {
+    SearchList(Cache, s, bounds.cut, dd, earliest);
     ++Cache.listServed;
     return true;
   }

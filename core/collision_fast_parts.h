@@ -49,6 +49,9 @@ inline constexpr double kRingDensityHigh = 16.0;
 // before it is rebuilt.
 inline constexpr int kMaxPairs = 32768;
 inline constexpr int kMaxLoose = 8;
+// Pairs the loose molecules may add to a list beyond twice its build before it is rebuilt
+// (the pairs of molecules that have moved apart since stay listed until then).
+inline constexpr int kRepairPairs = 16;
 // The rings: at most this many, each at most this many pairs (more take the plain grid).
 inline constexpr int kMaxRings = 8;
 inline constexpr int kMaxRingPairs = 4096;
@@ -79,21 +82,23 @@ struct GridPlan {
   double candidates = 0;  // pairs of neighbouring cells expected for an even spread
 };
 
-// The neighbour list: every pair closer than `reach` when it was built, with the centres of
-// that moment. It serves later steps as long as no pair outside it can have come within the
-// cut of the step: that holds while reach - cut is more than twice the largest distance a
-// molecule has moved since. A few molecules that moved farther (typically because they
-// were wrapped) are searched against all others instead; more of them rebuild the list.
-// Everything the test depends on is read afresh each step (count, centres, speeds,
-// Diameter, StepTimeMax), so a new placement, a loaded file or a changed room can never
-// leave a stale list in use.
+// The neighbour list: every pair whose anchors (the centres of its molecules when they
+// were last looked at) were closer than `reach`. It serves later steps as long as no pair
+// outside it can have come within the cut of the step: that holds while reach - cut is more
+// than twice the largest distance a molecule has moved from its anchor. The few molecules
+// that moved farther (typically because they were wrapped) are looked at again: their pairs
+// with every anchor closer than reach are added and they are anchored where they are; more
+// of them, or a list grown well beyond its build, rebuild it. Everything the test depends
+// on is read afresh each step (count, centres, speeds, Diameter, StepTimeMax), so a new
+// placement, a loaded file or a changed room can never leave a stale list in use.
 struct NeighbourList {
   int molecules = 0;  // NumMolecules at the build; 0 while there is no list
-  double reach = 0;   // pairs closer than this at the build are listed [length]
-  int pairs = 0;      // pairs listed
+  double reach = 0;   // pairs whose anchors are closer than this are listed [length]
+  int pairs = 0;      // pairs listed (a pair may be listed twice)
+  int builtPairs = 0; // pairs listed by the build
   int16_t first[kMaxPairs];   // lower molecule number of each pair
   int16_t second[kMaxPairs];  // higher molecule number of each pair
-  double x0[MaxMolecules], y0[MaxMolecules];  // centres at the build, 0-based [length]
+  double x0[MaxMolecules], y0[MaxMolecules];  // anchors, 0-based [length]
 };
 
 // Everything the fast search keeps between and within steps. None of it is part of the
@@ -116,7 +121,7 @@ struct SearchCache {
   NeighbourList list;
   int listServed = 0;  // steps the current list has served since its build
   int listPause = 0;   // steps to go before a list is tried again after one that did not pay
-  int loose[kMaxLoose];  // molecules searched against all others in this step
+  int loose[kMaxLoose];  // molecules looked at again in this step
   // Molecules per cell of the rings' grid: more after a step the rings could not settle,
   // fewer while they settle well inside the cell.
   double ringDensity = 1.0;
@@ -165,8 +170,12 @@ void BuildList(SearchCache& cache, const SimStateRecord& s, const GridPlan& plan
 // when the list cannot serve this step at all.
 int LooseMolecules(SearchCache& cache, const SimStateRecord& s, const Bounds& bounds,
                    const VectorKernels& kernels);
-// The listed pairs closer than cut, and the loose molecules against all others.
-void SearchList(SearchCache& cache, const SimStateRecord& s, const VectorKernels& kernels,
-                int loose, double cut, double dd, EarliestPair& earliest);
+// The loose molecules looked at again and anchored where they are; false (with the list
+// still whole) when the list would grow too long, and it is better rebuilt.
+bool RepairList(SearchCache& cache, const SimStateRecord& s, const VectorKernels& kernels,
+                int loose);
+// The listed pairs closer than cut.
+void SearchList(const SearchCache& cache, const SimStateRecord& s, double cut, double dd,
+                EarliestPair& earliest);
 
 }  // namespace fast_search

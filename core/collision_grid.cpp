@@ -230,6 +230,7 @@ void BuildList(SearchCache& cache, const SimStateRecord& s, const GridPlan& plan
     }
     return true;
   });
+  list.builtPairs = list.pairs;
   std::copy(s.X.Data(), s.X.Data() + s.NumMolecules, list.x0);
   std::copy(s.Y.Data(), s.Y.Data() + s.NumMolecules, list.y0);
 }
@@ -258,8 +259,34 @@ int LooseMolecules(SearchCache& cache, const SimStateRecord& s, const Bounds& bo
   return loose;
 }
 
-void SearchList(SearchCache& cache, const SimStateRecord& s, const VectorKernels& kernels,
-                int loose, double cut, double dd, EarliestPair& earliest) {
+bool RepairList(SearchCache& cache, const SimStateRecord& s, const VectorKernels& kernels,
+                int loose) {
+  NeighbourList& list = cache.list;
+  const double reach2 = list.reach * list.reach;
+  const int longest = std::min(kMaxPairs, 2 * list.builtPairs + kRepairPairs);
+  for (int l = 0; l < loose; ++l) {
+    const int k = cache.loose[l];
+    // Against the anchors, as the build compares them: a pair left out then has anchors at
+    // least reach apart, whatever the other molecule did since.
+    const int found = kernels.near(list.x0, list.y0, s.X[k], s.Y[k], 0, s.NumMolecules,
+                                   reach2, cache.nearAt, cache.nearD2);
+    if (list.pairs + found > longest) return false;
+    for (int e = 0; e < found; ++e) {
+      const int j = cache.nearAt[e] + 1;
+      if (j == k) continue;
+      // A pair listed twice is offered the same time twice: harmless.
+      list.first[list.pairs] = static_cast<int16_t>(std::min(j, k));
+      list.second[list.pairs] = static_cast<int16_t>(std::max(j, k));
+      ++list.pairs;
+    }
+    list.x0[k - 1] = s.X[k];
+    list.y0[k - 1] = s.Y[k];
+  }
+  return true;
+}
+
+void SearchList(const SearchCache& cache, const SimStateRecord& s, double cut, double dd,
+                EarliestPair& earliest) {
   const NeighbourList& list = cache.list;
   const double cut2 = cut * cut;
   for (int e = 0; e < list.pairs; ++e) {
@@ -267,16 +294,6 @@ void SearchList(SearchCache& cache, const SimStateRecord& s, const VectorKernels
     const double dx = s.X[i] - s.X[j];
     const double dy = s.Y[i] - s.Y[j];
     if (dx * dx + dy * dy < cut2) EvaluatePair(s, earliest, i, j, dd);
-  }
-  const double* x = s.X.Data();
-  const double* y = s.Y.Data();
-  for (int l = 0; l < loose; ++l) {
-    const int k = cache.loose[l];
-    const int found = kernels.near(x, y, s.X[k], s.Y[k], 0, s.NumMolecules, cut2,
-                                   cache.nearAt, cache.nearD2);
-    // A pair met twice (listed, or both loose) is offered the same time twice: harmless.
-    for (int e = 0; e < found; ++e)
-      if (cache.nearAt[e] + 1 != k) EvaluatePair(s, earliest, k, cache.nearAt[e] + 1, dd);
   }
 }
 

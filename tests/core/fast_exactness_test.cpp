@@ -197,6 +197,21 @@ void OnTheEdges() {
   RecordStartingVelocities();
 }
 
+// A column of molecules just inside the right-hand wrap bound flies out of the room one or
+// two a step and comes back on the left, where it runs into a slow column that has drifted
+// since the neighbour list was built: the molecules that wrapped must find partners they
+// were nowhere near at the build, and keep finding them in the steps after.
+void WrapsIntoDriftedNeighbours() {
+  HandMadeRoom(60, 0.5, 0.1);
+  const double L = SimState.RoomSize, h = SimState.Diameter / 2.0;
+  for (int k = 0; k < 30; ++k) {
+    const double y = 0.2 + 0.3 * k;
+    PutMolecule(2 * k + 1, L + h - 0.001 - 0.004 * k, y, 0.5, 0.01 * (k % 3 - 1));
+    PutMolecule(2 * k + 2, 0.2 + 0.002 * k, y + 0.01 * (k % 5 - 2), 0.02, 0.0);
+  }
+  RecordStartingVelocities();
+}
+
 void TwoHeadOn() {
   HandMadeRoom(2, 0.02, 0.1);
   PutMolecule(1, 3, 5, 1, 0.25);
@@ -232,6 +247,7 @@ std::vector<Scenario> Scenarios() {
         {600, 20.0, 0, +0.01},
         {500, 0.01, 0.3}}},
       {"OnTheEdges", OnTheEdges, {{1500, 0.01}, {500, RaisedStepTime(1)}}},
+      {"WrapsIntoDriftedNeighbours", WrapsIntoDriftedNeighbours, {{800, 0.01}}},
       {"LatticeOfTies", LatticeOfTies, {{500, 0.01}, {500, 2.0}, {500, 0.01}, {500, 20.0}}},
       {"StarOfTies", StarOfTies, {{300, 0.01}, {200, 2.0}}, false},
       {"SignedZeroTie", SignedZeroTie, {{20, 0.01}}, false},

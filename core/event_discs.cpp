@@ -24,7 +24,7 @@ constexpr double Never = std::numeric_limits<double>::infinity();
 // Smallest m with m * m >= n: the sites of one lattice row.
 int LatticeRow(int n) {
   int m = 1;
-  while (m * m < n) ++m;
+  while (static_cast<int64_t>(m) * m < n) ++m;
   return m;
 }
 
@@ -62,7 +62,10 @@ bool LatticeStart(int n, double eta, double diameter, uint64_t seed, DiscStart& 
   const double side = SideForPacking(n, diameter, eta);
   const int row = LatticeRow(n);
   const double spacing = side / row;
-  if (!(side >= EventDiscs::SmallestSide(diameter)) || !(spacing > diameter)) return false;
+  if (!(side >= EventDiscs::SmallestSide(diameter)) || !(side <= EventDiscs::LargestSide(diameter)) ||
+      !(spacing > diameter)) {
+    return false;
+  }
 
   DiscStart s;
   s.Side = side;
@@ -99,11 +102,17 @@ bool LatticeStart(int n, double eta, double diameter, uint64_t seed, DiscStart& 
 
 double EventDiscs::SmallestSide(double diameter) { return 3.0 * diameter * (1.0 + CellMargin); }
 
+double EventDiscs::LargestSide(double diameter) { return MostCellsPerSide * diameter; }
+
 EventDiscs::EventDiscs(const DiscStart& start)
     : side_(start.Side), diameter_(start.Diameter), diameterSq_(start.Diameter * start.Diameter) {
   const int n = static_cast<int>(start.X.size());
   if (!(side_ >= SmallestSide(diameter_))) {
     throw std::invalid_argument("room narrower than three cells of a diameter");
+  }
+  // A sparse gas in a wide room would need a grid of more cells than memory holds.
+  if (!(side_ <= LargestSide(diameter_))) {
+    throw std::invalid_argument("room wider than the most cells of a diameter");
   }
   cells_ = static_cast<int>(side_ / (diameter_ * (1.0 + CellMargin)));
   cellWidth_ = side_ / cells_;

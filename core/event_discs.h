@@ -51,8 +51,8 @@ double LatticePackingLimit(int n);
 /// for n discs of diameter d: rows of ceil(sqrt n) sites filled from the bottom; velocity
 /// components drawn uniformly from the seeded generator, the mean removed (zero total
 /// momentum) and scaled so that the kinetic energy is n kT with kT = 1. The room must be at
-/// least EventDiscs::SmallestSide(d) wide. Returns false, leaving `start` untouched, when
-/// these do not hold.
+/// least EventDiscs::SmallestSide(d) and at most EventDiscs::LargestSide(d) wide. Returns
+/// false, leaving `start` untouched, when these do not hold.
 bool LatticeStart(int n, double eta, double diameter, uint64_t seed, DiscStart& start);
 
 /// One collision as performed.
@@ -69,9 +69,14 @@ class EventDiscs {
   /// Smallest room side the engine takes for discs of diameter d: three cells of a little
   /// more than d (so the 3 x 3 cells around a disc are nine different cells) [length].
   static double SmallestSide(double diameter);
+  /// Largest room side the engine takes for discs of diameter d: MostCellsPerSide cells of
+  /// a diameter, whose grid alone takes 64 MB [length].
+  static double LargestSide(double diameter);
+  static constexpr int MostCellsPerSide = 2048;
 
   /// Takes the discs of `start` at time 0. Every centre must lie in [0, L) and no two discs
-  /// may overlap; throws std::invalid_argument if L is below SmallestSide(d).
+  /// may overlap; throws std::invalid_argument if L is below SmallestSide(d) or above
+  /// LargestSide(d).
   explicit EventDiscs(const DiscStart& start);
 
   /// Performs events up to and including the next collision and reports it, if it comes no

@@ -213,6 +213,11 @@ const char* EosRefusal(LabModel model, const EosSettings& s) {
     return "the classic model holds at most 1000 molecules";
   }
   if (!(s.Packing > 0.0) || s.Packing > 0.75) return "the packing fraction must lie in (0, 0.75]";
+  // Before anything is made for the discs: so many, or so sparse a gas, would need more
+  // memory than there is.
+  if (!(SideForPacking(s.Discs, Diameter, s.Packing) <= EventDiscs::LargestSide(Diameter))) {
+    return "the room would be wider than 2048 diameters: fewer discs or a higher packing fraction";
+  }
   if (!(s.Packing < LatticePackingLimit(s.Discs))) {
     return "the square lattice cannot hold that many discs at this packing fraction";
   }
@@ -222,6 +227,12 @@ const char* EosRefusal(LabModel model, const EosSettings& s) {
   }
   if (s.Collisions < 1) return "at least one collision must be measured";
   if (s.EquilibrationPerDisc < 0) return "the equilibration cannot be negative";
+  // Far beyond any run that ends (a year at two million a second), and the counts stay
+  // exact in 64 bits.
+  constexpr double MostCollisions = 1e15;
+  if (s.Collisions > MostCollisions || !(s.EquilibrationPerDisc * s.Discs / 2.0 <= MostCollisions)) {
+    return "a run of more than 10^15 collisions would never end";
+  }
   if (s.Blocks < 2) return "at least two blocks are needed for an error bar";
   return nullptr;
 }

@@ -119,6 +119,21 @@ TEST(EventDiscs, LatticeStartHasThePackingZeroMomentumAndUnitTemperature) {
   EXPECT_FALSE(LatticeStart(17, 0.7, 1.0, 1, s));  // 5 x 5 sites: limit 17 pi / 100 < 0.7
   EXPECT_FALSE(LatticeStart(4, 0.5, 1.0, 1, s));     // room under three diameters
   EXPECT_FALSE(LatticeStart(1, 0.1, 1.0, 1, s));
+  // A room wider than the engine's grid can be (a sparse gas, or very many discs): refused
+  // before anything is made, also where the lattice rows pass 46341 sites.
+  EXPECT_FALSE(LatticeStart(256, 1e-8, 1.0, 1, s));
+  EXPECT_FALSE(LatticeStart(2147483647, 0.5, 1.0, 1, s));
+  EXPECT_GT(LatticePackingLimit(2147483647), 0.785);
+  EXPECT_TRUE(s.X.empty());
+  DiscStart wide;
+  wide.Side = EventDiscs::LargestSide(1.0) * 1.01;
+  wide.X = {1.0, 5.0};
+  wide.Y = {1.0, 5.0};
+  wide.Vx = {1.0, -1.0};
+  wide.Vy = {0.0, 0.0};
+  EXPECT_THROW(EventDiscs{wide}, std::invalid_argument);
+  wide.Side = EventDiscs::LargestSide(1.0);
+  EXPECT_EQ(EventDiscs(wide).CellsPerSide(), EventDiscs::MostCellsPerSide - 1);  // a hair wider than d
 }
 
 TEST(EventDiscs, KeepsEnergyAndMomentumOverAHundredThousandCollisions) {

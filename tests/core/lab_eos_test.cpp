@@ -126,12 +126,23 @@ TEST(LabEos, RefusesWhatTheLatticeOrTheClassroomRecordCannotHold) {
   for (const Case c : {Case{LabModel::Exact, 256, 0.75, false}, Case{LabModel::Exact, 256, 0.76, true},
                        Case{LabModel::Exact, 256, 0.0, true}, Case{LabModel::Exact, 17, 0.7, true},
                        Case{LabModel::Exact, 4000, 0.5, false}, Case{LabModel::Classic, 1000, 0.5, false},
-                       Case{LabModel::Classic, 1001, 0.5, true}, Case{LabModel::Exact, 1, 0.1, true}}) {
+                       Case{LabModel::Classic, 1001, 0.5, true}, Case{LabModel::Exact, 1, 0.1, true},
+                       Case{LabModel::Exact, 256, 1e-4, false}, Case{LabModel::Exact, 256, 1e-8, true},
+                       Case{LabModel::Exact, 2000000000, 0.5, true}}) {
     EosSettings s;
     s.Discs = c.discs;
     s.Packing = c.eta;
     EXPECT_EQ(EosRefusal(c.model, s) != nullptr, c.refused) << c.discs << " " << c.eta;
   }
+  // Counts of collisions whose run would never end are refused too (before they overflow).
+  EosSettings s;
+  s.Collisions = 2000000000000000;
+  EXPECT_NE(EosRefusal(LabModel::Exact, s), nullptr);
+  s.Collisions = 1000;
+  s.EquilibrationPerDisc = 1e300;
+  EXPECT_NE(EosRefusal(LabModel::Exact, s), nullptr);
+  s.EquilibrationPerDisc = 500;
+  EXPECT_EQ(EosRefusal(LabModel::Exact, s), nullptr);
 }
 
 TEST(LabStats, ReferenceValuesAndHenderson) {

@@ -147,7 +147,8 @@ TEST(Lab, RefusesWrongCommandLinesAndWritesNothing) {
   for (const char* args : {"", "frobnicate", "eos --model fast", "eos --eta 0.8", "eos --eta 0.3,,0.5",
                            "eos --n 1001 --model classic", "eos --n x", "eos --collisions",
                            "eos --collisions 0", "eos --seed -1", "eos --speed 3",
-                           "eos --n 17 --eta 0.7", "eos --equilibrate -5"}) {
+                           "eos --n 17 --eta 0.7", "eos --equilibrate -5", "eos --eta 0.00000001",
+                           "eos --n 2000000000", "eos --collisions 9223372036854775807"}) {
     const harness::Run r = RunLab(dir, args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;

@@ -20,6 +20,14 @@ inline double Select(bool c, double a, double b) {
   return out;
 }
 
+/// The difference delta of two coordinates in a periodic room of side L, taken to the
+/// nearest image: in [-L/2, L/2] for a delta in (-L, L).
+inline double NearestImage(double delta, double side) {
+  if (delta > 0.5 * side) return delta - side;
+  if (delta < -0.5 * side) return delta + side;
+  return delta;
+}
+
 /// Time until two discs touch (centre distance d, dsq = d^2), given their relative position
 /// (dx, dy) = r_i - r_j and relative velocity (dvx, dvy) = v_i - v_j: the earlier root of
 /// |r + v t| = d, only for a pair that is approaching (r.v < 0) and whose root is real;

@@ -187,12 +187,6 @@ void EventDiscs::Reschedule(const Event& e) {
   }
 }
 
-double EventDiscs::Nearest(double delta) const {
-  if (delta > 0.5 * side_) return delta - side_;
-  if (delta < -0.5 * side_) return delta + side_;
-  return delta;
-}
-
 void EventDiscs::Bring(Disc& d) const {
   const double dt = now_ - d.T;
   d.X += d.Vx * dt;
@@ -416,8 +410,8 @@ bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
     Disc& db = discs_[b];
     Bring(da);
     Bring(db);
-    const double dx = Nearest(da.X - db.X);
-    const double dy = Nearest(da.Y - db.Y);
+    const double dx = NearestImage(da.X - db.X, side_);
+    const double dy = NearestImage(da.Y - db.Y, side_);
     // A pair that rounding shows as no longer approaching gets no impulse (virial 0), but
     // both are predicted afresh all the same.
     const double virial = Collide(dx, dy, da.Vx, da.Vy, db.Vx, db.Vy);

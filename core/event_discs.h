@@ -175,7 +175,6 @@ class EventDiscs {
   void Link(int i);
   int CellIndex(int cx, int cy) const { return cy * cells_ + cx; }
   int Wrap(int c) const { return c < 0 ? c + cells_ : (c >= cells_ ? c - cells_ : c); }
-  double Nearest(double delta) const;  // nearest-image difference along one axis
 
   // The discs k (i itself included) in the 3 x 3 cells around disc i's cell and, next to a
   // joined edge, the shift (sx, sy) that takes each k to its image next to i: the cell

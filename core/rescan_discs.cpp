@@ -13,12 +13,6 @@ RescanDiscs::RescanDiscs(const DiscStart& start)
       vx_(start.Vx),
       vy_(start.Vy) {}
 
-double RescanDiscs::Nearest(double delta) const {
-  if (delta > 0.5 * side_) return delta - side_;
-  if (delta < -0.5 * side_) return delta + side_;
-  return delta;
-}
-
 void RescanDiscs::Fly(double t) {
   now_ += t;
   for (int i = 0; i < Count(); ++i) {
@@ -43,8 +37,9 @@ bool RescanDiscs::NextCollision(DiscCollision& collision) {
     if (fastest == 0) return false;
     for (int i = 0; i < n - 1; ++i) {
       for (int j = i + 1; j < n; ++j) {
-        const double t = ContactTime(Nearest(x_[i] - x_[j]), Nearest(y_[i] - y_[j]),
-                                     vx_[i] - vx_[j], vy_[i] - vy_[j], diameterSq_);
+        const double t = ContactTime(NearestImage(x_[i] - x_[j], side_),
+                                     NearestImage(y_[i] - y_[j], side_), vx_[i] - vx_[j],
+                                     vy_[i] - vy_[j], diameterSq_);
         if (t < earliest) {
           earliest = t;
           first = i;
@@ -61,8 +56,8 @@ bool RescanDiscs::NextCollision(DiscCollision& collision) {
       continue;
     }
     Fly(earliest);
-    const double dx = Nearest(x_[first] - x_[second]);
-    const double dy = Nearest(y_[first] - y_[second]);
+    const double dx = NearestImage(x_[first] - x_[second], side_);
+    const double dy = NearestImage(y_[first] - y_[second], side_);
     collision.I = first;
     collision.J = second;
     collision.Time = now_;

@@ -30,7 +30,6 @@ class RescanDiscs {
   double Vy(int i) const { return vy_[i]; }  ///< [length/time]
 
  private:
-  double Nearest(double delta) const;
   void Fly(double t);  // every disc, then back into [0, L)
   double side_, diameterSq_, now_ = 0;
   std::vector<double> x_, y_, vx_, vy_;

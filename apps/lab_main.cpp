@@ -217,6 +217,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The folder is made before the runs, so that a wrong --out is told at once and not after
+  // minutes of measuring.
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  if (!fs::is_directory(outDir, ec)) {
+    std::cerr << "hardspheres-lab: cannot make the folder " << outDir.string() << "\n";
+    return 1;
+  }
+
   std::vector<EosResult> results;
   Progress progress;
   for (double eta : packings) {
@@ -231,18 +240,17 @@ int main(int argc, char** argv) {
   progress.Clear();
   std::cout << EosTable(results, settings);
 
-  std::error_code ec;
-  fs::create_directories(outDir, ec);
   const std::string csvPath = (outDir / "eos.csv").string();
   const std::string pngPath = (outDir / "eos.png").string();
-  bool ok = fileaccess::ReplaceFile(csvPath, EosCsv(results, settings)) == 0;
+  const bool csvWritten = fileaccess::ReplaceFile(csvPath, EosCsv(results, settings)) == 0;
   device::UseHeadlessBackend(std::string(), outDir.string());
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
-  ok = chart::SavePng(EosChart(results, settings), pngPath) && ok;
+  const bool pngWritten = chart::SavePng(EosChart(results, settings), pngPath);
   closegraph();
-  if (!ok) {
-    std::cerr << "hardspheres-lab: cannot write " << csvPath << " and " << pngPath << "\n";
+  if (!csvWritten || !pngWritten) {
+    if (!csvWritten) std::cerr << "hardspheres-lab: cannot write " << csvPath << "\n";
+    if (!pngWritten) std::cerr << "hardspheres-lab: cannot write " << pngPath << "\n";
     return 1;
   }
   std::cout << "\nWrote " << csvPath << " and " << pngPath << "\n";

@@ -158,4 +158,16 @@ TEST(Lab, RefusesWrongCommandLinesAndWritesNothing) {
   EXPECT_FALSE(fs::exists(dir + "/eos.png"));
 }
 
+// An --out that cannot be a folder (a file stands in its way) is told before any point is
+// run: exit 1, no table.
+TEST(Lab, OutputFolderThatCannotBeMadeIsToldBeforeTheRun) {
+  const std::string dir = harness::FreshDir();
+  harness::WriteFile(dir + "/blocker", "a file, not a folder");
+  const harness::Run r = RunLab(dir, "eos --n 16 --eta 0.3 --collisions 100 --equilibrate 1 --out blocker/sub");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("hardspheres-lab: cannot make the folder blocker/sub"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/eos.csv"));
+}
+
 }  // namespace

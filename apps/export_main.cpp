@@ -3,13 +3,13 @@
 // against the Maxwell-Boltzmann distribution as a chart for a slide.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "io/data_file.h"
 #include "io/export.h"
+#include "io/file_access.h"
 #include "ui/device/device.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
@@ -46,7 +46,8 @@ void Usage() {
       "Standard output: a summary (molecules, steps, mean kinetic energy per molecule,\n"
       "momentum and energy at the first and last sample and their drift) to 6 significant\n"
       "digits. A damaged file is refused as the program's Load refuses it; nothing is\n"
-      "written then. Exit code 0 on success, 1 when refused or not written, 2 for usage.\n";
+      "written then, nor when an output name is held by a folder or a named pipe.\n"
+      "Exit code 0 on success, 1 when refused or not written, 2 for usage.\n";
 }
 
 std::string Reason(const DataFileStatus& status) {
@@ -83,12 +84,14 @@ std::vector<uint8_t> GraphPicture(const std::string& kind, int& width, int& heig
   return picture;
 }
 
+// Written as the program writes its own files: whole or not at all, never into a named pipe.
 bool WriteFileText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  return fileaccess::ReplaceFile(path.string(), text) == 0;
 }
+
+// Every file the export writes, by its ending after FILE.
+const char* const kOutputs[] = {"-history.csv", "-molecules.csv", "-speeds.csv", "-speeds-mb.svg",
+                                "-lm.png",      "-wk.png",        "-v.png",      "-speeds-mb.png"};
 
 }  // namespace
 
@@ -134,14 +137,24 @@ int main(int argc, char** argv) {
   const std::string base = source.stem().string();
   const auto target = [&](const std::string& suffix) { return dir / (base + suffix); };
 
-  // The file was read whole above; only now is anything written.
+  // An output name taken by something that is not an ordinary file (a folder, a named pipe,
+  // which would block the export for ever, a device) is refused before anything is written.
   std::error_code ec;
+  for (const char* suffix : kOutputs) {
+    const fs::file_status status = fs::status(target(suffix), ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+      std::cerr << target(suffix).string() << ": not an ordinary file, nothing written\n";
+      return 1;
+    }
+  }
+
+  // The file was read whole above; only now is anything written.
   if (!dir.empty()) fs::create_directories(dir, ec);
   const chart::Chart speedChart = SpeedHistogramChart(SpeedClasses);
   bool ok = WriteFileText(target("-history.csv"), HistoryCsv()) &&
             WriteFileText(target("-molecules.csv"), MoleculesCsv()) &&
             WriteFileText(target("-speeds.csv"), SpeedsCsv(SpeedClasses)) &&
-            chart::SaveSvg(speedChart, target("-speeds-mb.svg").string());
+            WriteFileText(target("-speeds-mb.svg"), chart::Svg(speedChart));
 
   device::UseHeadlessBackend(std::string(), dir.string());
   int driver = DETECT, mode = 0;

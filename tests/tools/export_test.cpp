@@ -1,6 +1,7 @@
 // The export companion: CSV values worked out by hand, refusals that write nothing, and
 // pictures equal to the program's own graphs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -123,6 +124,33 @@ TEST(Export, DamagedFilesAreRefusedAndNothingIsWritten) {
   const harness::Run missing = RunExport(dir, "none.mol");
   EXPECT_NE(missing.exitCode, 0);
   EXPECT_NE(missing.err.find("File doesnot exists!"), std::string::npos) << missing.err;
+}
+
+// An output name held by a named pipe or a folder is refused before anything is written:
+// the export never blocks on a pipe (the run is bounded by a timeout, so a hang fails).
+TEST(Export, OutputNamesThatAreNotOrdinaryFilesAreRefusedAndNothingIsWritten) {
+  for (const char* taken : {"t-history.csv", "t-speeds-mb.svg", "t-lm.png", "t-speeds-mb.png"}) {
+    for (const bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(taken) + (fifo ? " as a named pipe" : " as a folder"));
+      const std::string dir = harness::FreshDir();
+      harness::WriteFile(dir + "/t.mol", kHandMade);
+      const std::string path = dir + "/" + taken;
+      if (fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      } else {
+        fs::create_directory(path);
+      }
+      const harness::Run e = harness::RunTool(dir, "timeout", std::string("20 ") + HS_EXPORT_EXE + " t.mol");
+      EXPECT_EQ(e.exitCode, 1) << e.err;
+      EXPECT_NE(e.err.find(std::string(taken) + ": not an ordinary file"), std::string::npos) << e.err;
+      EXPECT_EQ(e.out, "");
+      for (const char* written : {"t-history.csv", "t-molecules.csv", "t-wk.png"}) {
+        if (std::string(written) != taken) {
+          EXPECT_FALSE(fs::exists(dir + "/" + written)) << written;
+        }
+      }
+    }
+  }
 }
 
 TEST(Export, PicturesAreTheProgramsGraphsWithoutTheButtonStrip) {

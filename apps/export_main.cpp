@@ -139,16 +139,15 @@ int main(int argc, char** argv) {
 
   // An output name taken by something that is not an ordinary file (a folder, a named pipe,
   // which would block the export for ever, a device) is refused before anything is written.
-  std::error_code ec;
   for (const char* suffix : kOutputs) {
-    const fs::file_status status = fs::status(target(suffix), ec);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (fileaccess::HeldByNonFile(target(suffix).string())) {
       std::cerr << target(suffix).string() << ": not an ordinary file, nothing written\n";
       return 1;
     }
   }
 
   // The file was read whole above; only now is anything written.
+  std::error_code ec;
   if (!dir.empty()) fs::create_directories(dir, ec);
   const chart::Chart speedChart = SpeedHistogramChart(SpeedClasses);
   bool ok = WriteFileText(target("-history.csv"), HistoryCsv()) &&

@@ -225,6 +225,14 @@ int main(int argc, char** argv) {
     std::cerr << "hardspheres-lab: cannot make the folder " << outDir.string() << "\n";
     return 1;
   }
+  const std::string csvPath = (outDir / "eos.csv").string();
+  const std::string pngPath = (outDir / "eos.png").string();
+  for (const std::string& path : {csvPath, pngPath}) {
+    if (fileaccess::HeldByNonFile(path)) {
+      std::cerr << "hardspheres-lab: " << path << " is not an ordinary file\n";
+      return 1;
+    }
+  }
 
   std::vector<EosResult> results;
   Progress progress;
@@ -240,8 +248,6 @@ int main(int argc, char** argv) {
   progress.Clear();
   std::cout << EosTable(results, settings);
 
-  const std::string csvPath = (outDir / "eos.csv").string();
-  const std::string pngPath = (outDir / "eos.png").string();
   const bool csvWritten = fileaccess::ReplaceFile(csvPath, EosCsv(results, settings)) == 0;
   device::UseHeadlessBackend(std::string(), outDir.string());
   int driver = DETECT, mode = 0;

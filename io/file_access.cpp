@@ -129,6 +129,11 @@ int64_t RegularFileSize(const std::string& name) {
   return static_cast<int64_t>(info.st_size);
 }
 
+bool HeldByNonFile(const std::string& name) {
+  struct stat info;
+  return ::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 // ---- Replacing a file -------------------------------------------------------------------
 
 namespace {

@@ -30,6 +30,11 @@ int ReadWholeFile(const std::string& name, std::string& bytes, size_t maxBytes);
 /// Size of the regular file name (after links) [bytes]; -1 when there is none.
 int64_t RegularFileSize(const std::string& name);
 
+/// True when something other than a regular file stands at name (after links): a folder, a
+/// named pipe, a device. Tools check their output names with it before they write any, since
+/// a named pipe would block a plain write for ever.
+bool HeldByNonFile(const std::string& name);
+
 /// How ReplaceFile makes its temporary file.
 enum class TemporaryKind {
   /// An unnamed file (Linux O_TMPFILE) that a kill cannot leave behind, given a name only

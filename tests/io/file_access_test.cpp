@@ -2,6 +2,7 @@
 #include "io/file_access.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -47,6 +48,26 @@ TEST(FileAccess, ErrorNumbersOfFailures) {
   }
   EXPECT_TRUE(fs::is_empty(dir + "/folder"));
   EXPECT_EQ(harness::ReadFile(dir + "/old"), "new");
+}
+
+// What stands at a name, after links: only something other than a regular file counts.
+TEST(FileAccess, HeldByNonFileTellsFoldersPipesAndDevicesFromFiles) {
+  const std::string dir = harness::FreshDir();
+  fs::create_directory(dir + "/folder");
+  harness::WriteFile(dir + "/file", "x");
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", dir + "/to-pipe");
+  fs::create_symlink("file", dir + "/to-file");
+  fs::create_symlink("none", dir + "/dangling");
+  const struct {
+    std::string name;
+    bool held;
+  } cases[] = {
+      {dir + "/file", false},    {dir + "/none", false},  {dir + "/to-file", false},
+      {dir + "/dangling", false}, {dir + "/folder", true}, {dir + "/pipe", true},
+      {dir + "/to-pipe", true},   {"/dev/null", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fileaccess::HeldByNonFile(c.name), c.held) << c.name;
 }
 
 }  // namespace

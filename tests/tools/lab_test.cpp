@@ -1,6 +1,7 @@
 // hardspheres-lab eos: the table, eos.csv and eos.png of a small run, the same files for the
 // same seed, the help, the progress line on a terminal, and command lines it refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -168,6 +169,28 @@ TEST(Lab, OutputFolderThatCannotBeMadeIsToldBeforeTheRun) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("hardspheres-lab: cannot make the folder blocker/sub"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir + "/eos.csv"));
+}
+
+// eos.png or eos.csv held by a named pipe (which would block the write for ever) or a folder
+// is told before the run as well; the run is bounded by a timeout, so a hang fails.
+TEST(Lab, OutputNamesThatAreNotOrdinaryFilesAreToldBeforeTheRun) {
+  for (const char* taken : {"eos.png", "eos.csv"}) {
+    for (const bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(taken) + (fifo ? " as a named pipe" : " as a folder"));
+      const std::string dir = harness::FreshDir();
+      const std::string path = dir + "/" + taken;
+      if (fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      } else {
+        fs::create_directory(path);
+      }
+      const harness::Run r = harness::RunTool(
+          dir, "timeout", std::string("20 ") + HS_LAB_EXE + " eos --n 16 --eta 0.3 --collisions 100 --equilibrate 1");
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(std::string(taken) + " is not an ordinary file"), std::string::npos) << r.err;
+    }
+  }
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ Options:
                    step, then a flight of the step time 0.01); both: each, from the same start.
   --n N            number of discs (default 256; the classic model holds at most 1000).
   --eta LIST       packing fractions, comma-separated, each in (0, 0.75]
-                   (default 0.1,0.2,0.3,0.4,0.5,0.6,0.7).
+                   (default 0.1,0.2,0.3,0.4,0.5,0.6,0.7); a room wider than 2048
+                   diameters (a tiny fraction, or millions of discs) is refused.
   --collisions C   collisions measured per point (default 200000). The classic model flies
                    for the time the exact one needs for them and counts its own.
   --equilibrate C  collisions per disc before measuring (default 500).
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
       EosSettings point = settings;
       point.Packing = eta;
       if (const char* why = EosRefusal(model, point)) {
-        return Refuse(std::string(LabModelName(model)) + " model at eta " + std::to_string(eta) +
+        return Refuse(std::string(LabModelName(model)) + " model at eta " + textfile::ShortestReal(eta) +
                       ": " + why);
       }
     }

@@ -159,6 +159,14 @@ TEST(Lab, RefusesWrongCommandLinesAndWritesNothing) {
   EXPECT_FALSE(fs::exists(dir + "/eos.png"));
 }
 
+// A refused packing fraction is named as it was given, not rounded to six decimals (which
+// would call 1e-08 "0.000000").
+TEST(Lab, RefusalNamesThePackingFractionAsGiven) {
+  const harness::Run r = RunLab(harness::FreshDir(), "eos --eta 0.3,0.00000001");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("exact model at eta 1e-08: "), std::string::npos) << r.err;
+}
+
 // An --out that cannot be a folder (a file stands in its way) is told before any point is
 // run: exit 1, no table.
 TEST(Lab, OutputFolderThatCannotBeMadeIsToldBeforeTheRun) {

@@ -7,6 +7,7 @@
 // sleeps on a timer (about 10 ms); while it computes, a poll yields through a message
 // channel (no timer clamping) at most every 1/60 s, so the picture and Esc stay live.
 #include <emscripten.h>
+#include <wasm_simd128.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -253,8 +254,36 @@ class WebBackend final : public ShowingBackend {
     lastPresent_ = ClockSeconds();
     RenderForShowing();
     const std::vector<uint8_t>& shown = Shown();
-    for (size_t i = 0; i < shown.size(); ++i) pixels_[i] = rgba_[shown[i] & 15];
+    ToCanvasPixels(shown.data(), pixels_.data(), shown.size());
     hs_page_show(reinterpret_cast<const uint8_t*>(pixels_.data()), ScreenWidth, ScreenHeight);
+  }
+
+  // Palette indices as canvas pixels, sixteen at a time (a run shows its picture at every
+  // yield): each channel's byte looked up in its own sixteen-byte table, the four channels
+  // then interleaved into R, G, B, A order.
+  void ToCanvasPixels(const uint8_t* shown, uint32_t* out, size_t count) const {
+    uint8_t channel[4][16];
+    for (int c = 0; c < 16; ++c) {
+      for (int k = 0; k < 4; ++k) channel[k][c] = static_cast<uint8_t>(rgba_[c] >> (8 * k));
+    }
+    const v128_t red = wasm_v128_load(channel[0]), green = wasm_v128_load(channel[1]);
+    const v128_t blue = wasm_v128_load(channel[2]), alpha = wasm_v128_load(channel[3]);
+    const v128_t low4 = wasm_i8x16_splat(15);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+      const v128_t index = wasm_v128_and(wasm_v128_load(shown + i), low4);
+      const v128_t r = wasm_i8x16_swizzle(red, index), g = wasm_i8x16_swizzle(green, index);
+      const v128_t b = wasm_i8x16_swizzle(blue, index), a = wasm_i8x16_swizzle(alpha, index);
+      const v128_t rgLow = wasm_i8x16_shuffle(r, g, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      const v128_t rgHigh = wasm_i8x16_shuffle(r, g, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+      const v128_t baLow = wasm_i8x16_shuffle(b, a, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      const v128_t baHigh = wasm_i8x16_shuffle(b, a, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+      wasm_v128_store(out + i, wasm_i16x8_shuffle(rgLow, baLow, 0, 8, 1, 9, 2, 10, 3, 11));
+      wasm_v128_store(out + i + 4, wasm_i16x8_shuffle(rgLow, baLow, 4, 12, 5, 13, 6, 14, 7, 15));
+      wasm_v128_store(out + i + 8, wasm_i16x8_shuffle(rgHigh, baHigh, 0, 8, 1, 9, 2, 10, 3, 11));
+      wasm_v128_store(out + i + 12, wasm_i16x8_shuffle(rgHigh, baHigh, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+    for (; i < count; ++i) out[i] = rgba_[shown[i] & 15];
   }
 
   uint32_t rgba_[16] = {};

@@ -12,7 +12,9 @@
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const stage = $('stage');
-  const context = canvas.getContext('2d');
+  // Opaque, as every pixel of the program's picture is: the browser has no blending to do
+  // when it paints the canvas, which it does at every yield of a run.
+  const context = canvas.getContext('2d', { alpha: false });
   let ended = false;
 
   function status(text) {

@@ -67,7 +67,14 @@ TEST(FileAccess, HeldByNonFileTellsFoldersPipesAndDevicesFromFiles) {
       {dir + "/dangling", false}, {dir + "/folder", true}, {dir + "/pipe", true},
       {dir + "/to-pipe", true},   {"/dev/null", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(fileaccess::HeldByNonFile(c.name), c.held) << c.name;
+  for (const auto& c : cases) {
+#ifdef __EMSCRIPTEN__
+    // Under node the browser build sees the host's files through an emulation that shows a
+    // named pipe as a plain file; the page's own folder holds none.
+    if (c.name.find("pipe") != std::string::npos) continue;
+#endif
+    EXPECT_EQ(fileaccess::HeldByNonFile(c.name), c.held) << c.name;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -60,11 +59,17 @@ TEST_F(Installed, HoldsTheFilesRunningNeeds) {
 
 TEST_F(Installed, ManualShowsOnlyPicturesThatAreInstalled) {
   const std::string manual = harness::ReadFile(Path("share/doc/hardspheres/manual.md"));
-  const std::regex picture(R"(!\[[^\]]*\]\(([^)]+)\))");
+  // Every ![text](path) of the manual (a plain scan: GCC 12 warns inside <regex> when
+  // optimising with the sanitizers).
   int pictures = 0;
-  for (auto it = std::sregex_iterator(manual.begin(), manual.end(), picture); it != std::sregex_iterator(); ++it) {
+  for (size_t at = manual.find("!["); at != std::string::npos; at = manual.find("![", at + 2)) {
+    const size_t close = manual.find(']', at + 2);
+    if (close == std::string::npos || close + 1 >= manual.size() || manual[close + 1] != '(') continue;
+    const size_t end = manual.find(')', close + 2);
+    if (end == std::string::npos) continue;
+    const std::string path = manual.substr(close + 2, end - close - 2);
     ++pictures;
-    EXPECT_TRUE(fs::is_regular_file(Path("share/doc/hardspheres/" + (*it)[1].str()))) << (*it)[1].str();
+    EXPECT_TRUE(fs::is_regular_file(Path("share/doc/hardspheres/" + path))) << path;
   }
   EXPECT_GT(pictures, 5);
 }

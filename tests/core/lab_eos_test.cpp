@@ -13,11 +13,12 @@
 
 namespace {
 
-// Momentum that one collision carries across the lines x = (k + 1/2) L / lines (axis 0) or
-// y = ... (axis 1), summed over the lines: the part of the pressure the collision makes,
-// counted from its definition as a flux. A line carries the impulse on the disc beyond it
-// when it passes between the two centres (the nearest images, which touch).
-double FluxAcrossLines(int axis, double ra, double rb, double side, double impulseOnB, int lines) {
+// Momentum that one collision carries across the lines x = (k + 1/2) L / lines (given the
+// x coordinates and the x impulse; likewise for y), averaged over the lines: the part of
+// the pressure the collision makes, counted from its definition as a flux. A line carries
+// the impulse on the disc beyond it when it passes between the two centres (the nearest
+// images, which touch).
+double FluxAcrossLines(double ra, double rb, double side, double impulseOnB, int lines) {
   double delta = rb - ra;
   if (delta > side / 2) delta -= side;
   if (delta < -side / 2) delta += side;
@@ -30,7 +31,6 @@ double FluxAcrossLines(int axis, double ra, double rb, double side, double impul
     const bool between = delta > 0 ? from < delta : side - from < -delta;
     if (between) carried += delta > 0 ? impulseOnB : -impulseOnB;
   }
-  (void)axis;
   return carried / lines;  // the mean over the lines
 }
 
@@ -55,8 +55,8 @@ TEST(LabEos, VirialFactorMatchesTheMomentumFluxOfASingleCollision) {
   engine.Position(1, xb, yb);
   const double impulseX = engine.Vx(1) - s.Vx[1], impulseY = engine.Vy(1) - s.Vy[1];
   constexpr int Lines = 100000;
-  const double collisionalXX = FluxAcrossLines(0, xa, xb, s.Side, impulseX, Lines) * s.Side;
-  const double collisionalYY = FluxAcrossLines(1, ya, yb, s.Side, impulseY, Lines) * s.Side;
+  const double collisionalXX = FluxAcrossLines(xa, xb, s.Side, impulseX, Lines) * s.Side;
+  const double collisionalYY = FluxAcrossLines(ya, yb, s.Side, impulseY, Lines) * s.Side;
   const double t = 3.0;
   const double kinetic = engine.KineticEnergy();
   const double pressureAreaTime = kinetic * t + 0.5 * (collisionalXX + collisionalYY);

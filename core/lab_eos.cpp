@@ -314,11 +314,15 @@ EosResult RunEosPoint(LabModel model, const EosSettings& s,
     blockIntegral0 = integral;
   };
   bool complete = true;
+  // The classic model's block is counted, not worked out again from the time: a time that
+  // reached a block's end by one rounding could otherwise be taken back into that block, and
+  // the step would be asked again and again for a limit it has already passed.
+  int timeBlock = 0;
   for (;;) {
     const double part = byTime ? (dynamics->Time() - time0) / measureTime
                                : static_cast<double>(measured) / s.Collisions;
-    if (part >= 1.0) break;
-    const int block = static_cast<int>(part * s.Blocks);
+    if (part >= 1.0 || (byTime && timeBlock >= s.Blocks)) break;
+    const int block = byTime ? timeBlock : static_cast<int>(part * s.Blocks);
     // The end of the current block, as a time limit for the classic model.
     const double limit = byTime ? time0 + measureTime * (block + 1) / s.Blocks : Never;
     if (advance(std::fmin(limit, endTime), virial)) {
@@ -333,9 +337,14 @@ EosResult RunEosPoint(LabModel model, const EosSettings& s,
       complete = false;  // the exact model has nothing left to do: no disc moves
       break;
     }
-    const double after = byTime ? (dynamics->Time() - time0) / measureTime
-                                : static_cast<double>(measured) / s.Collisions;
-    if (static_cast<int>(after * s.Blocks) > block) closeBlock();
+    if (byTime) {
+      if (dynamics->Time() >= limit) {
+        closeBlock();
+        ++timeBlock;
+      }
+    } else if (static_cast<int>(static_cast<double>(measured) / s.Collisions * s.Blocks) > block) {
+      closeBlock();
+    }
   }
   smallest = std::fmin(smallest, dynamics->Smallest());
 

@@ -100,7 +100,9 @@ bool LatticeStart(int n, double eta, double diameter, uint64_t seed, DiscStart& 
   return true;
 }
 
-double EventDiscs::SmallestSide(double diameter) { return 3.0 * diameter * (1.0 + CellMargin); }
+double EventDiscs::SmallestSide(double diameter) {
+  return MinCellsPerSide * diameter * (1.0 + CellMargin);
+}
 
 double EventDiscs::LargestSide(double diameter) { return MostCellsPerSide * diameter; }
 
@@ -108,7 +110,7 @@ EventDiscs::EventDiscs(const DiscStart& start)
     : side_(start.Side), diameter_(start.Diameter), diameterSq_(start.Diameter * start.Diameter) {
   const int n = static_cast<int>(start.X.size());
   if (!(side_ >= SmallestSide(diameter_))) {
-    throw std::invalid_argument("room narrower than three cells of a diameter");
+    throw std::invalid_argument("room narrower than four cells of a diameter");
   }
   // A sparse gas in a wide room would need a grid of more cells than memory holds.
   if (!(side_ <= LargestSide(diameter_))) {

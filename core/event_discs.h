@@ -66,9 +66,12 @@ struct DiscCollision {
 /// The exact event-driven engine.
 class EventDiscs {
  public:
-  /// Smallest room side the engine takes for discs of diameter d: three cells of a little
-  /// more than d (so the 3 x 3 cells around a disc are nine different cells) [length].
+  /// Smallest room side the engine takes for discs of diameter d: MinCellsPerSide cells of a
+  /// little more than d [length]. With three, the row or column a disc looks at when it
+  /// enters a cell is the one it has just left, seen through the other joined edge, and
+  /// collisions are lost (discs ran through each other in nearly every small room tried).
   static double SmallestSide(double diameter);
+  static constexpr int MinCellsPerSide = 4;
   /// Largest room side the engine takes for discs of diameter d: MostCellsPerSide cells of
   /// a diameter, whose grid alone takes 64 MB [length].
   static double LargestSide(double diameter);

@@ -86,11 +86,40 @@ TEST(EventDiscs, DiscsThatMissOrRecedeNeverCollide) {
   }
 }
 
-TEST(EventDiscs, RefusesARoomNarrowerThanThreeCells) {
+TEST(EventDiscs, RefusesARoomNarrowerThanFourCells) {
   DiscStart s = TwoDiscs(2.9, 0.5, 0.5, 1, 0, 2, 2, 0, 0);
   EXPECT_THROW(EventDiscs{s}, std::invalid_argument);
-  s.Side = 3.1;
+  s.Side = 3.9;  // three cells across: refused, see the next test
+  EXPECT_THROW(EventDiscs{s}, std::invalid_argument);
+  s.Side = 4.1;
   EXPECT_NO_THROW(EventDiscs{s});
+}
+
+TEST(EventDiscs, EverySmallRoomTheLatticeStartsKeepsTheDiscsApart) {
+  // The smallest rooms, where the cells around a disc reach round the joined edges to the
+  // far side: every start the lattice accepts up to 40 discs, with every pair checked
+  // every quarter of a time unit. (With rooms of three cells across, nearly all of these
+  // ran discs through each other, and some ended with five discs in one cell.)
+  int rooms = 0;
+  for (int n = 2; n <= 40; ++n) {
+    for (int e = 1; e <= 37; ++e) {
+      const double eta = 0.02 * e;
+      for (uint64_t seed : {1u, 2u}) {
+        DiscStart s;
+        if (!LatticeStart(n, eta, 1.0, seed, s)) continue;
+        EventDiscs engine(s);
+        if (engine.CellsPerSide() > 5) continue;
+        ++rooms;
+        SCOPED_TRACE(testing::Message() << "n " << n << " eta " << eta << " seed " << seed);
+        DiscCollision hit;
+        for (int k = 1; k <= 200; ++k) {
+          ASSERT_NO_THROW(engine.NextCollision(hit, 0.25 * k));
+          ASSERT_GT(engine.SmallestSeparation(), 1 - 1e-9) << "time " << 0.25 * k;
+        }
+      }
+    }
+  }
+  EXPECT_GT(rooms, 500);
 }
 
 TEST(EventDiscs, LatticeStartHasThePackingZeroMomentumAndUnitTemperature) {
@@ -117,7 +146,7 @@ TEST(EventDiscs, LatticeStartHasThePackingZeroMomentumAndUnitTemperature) {
   EXPECT_FALSE(LatticeStart(256, 0.76, 1.0, 1, s));  // above the lab's limit
   EXPECT_GT(LatticePackingLimit(1000), 0.75);  // 32 x 32 sites hold 1000 discs at 0.75
   EXPECT_FALSE(LatticeStart(17, 0.7, 1.0, 1, s));  // 5 x 5 sites: limit 17 pi / 100 < 0.7
-  EXPECT_FALSE(LatticeStart(4, 0.5, 1.0, 1, s));     // room under three diameters
+  EXPECT_FALSE(LatticeStart(4, 0.5, 1.0, 1, s));     // room under four diameters
   EXPECT_FALSE(LatticeStart(1, 0.1, 1.0, 1, s));
   // A room wider than the engine's grid can be (a sparse gas, or very many discs): refused
   // before anything is made, also where the lattice rows pass 46341 sites.

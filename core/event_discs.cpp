@@ -110,7 +110,7 @@ EventDiscs::EventDiscs(const DiscStart& start)
     : side_(start.Side), diameter_(start.Diameter), diameterSq_(start.Diameter * start.Diameter) {
   const int n = static_cast<int>(start.X.size());
   if (!(side_ >= SmallestSide(diameter_))) {
-    throw std::invalid_argument("room narrower than four cells of a diameter");
+    throw std::invalid_argument("room narrower than three cells of a diameter");
   }
   // A sparse gas in a wide room would need a grid of more cells than memory holds.
   if (!(side_ <= LargestSide(diameter_))) {
@@ -366,23 +366,23 @@ void EventDiscs::EnterCell(int i, int axis) {
     Predict(i, -1);
     return;
   }
-  // With four or more cells a side the row or column beyond the new cell has just become a
-  // neighbour; with three, every cell was a neighbour already.
-  if (cells_ >= 4) {
-    const int beyond = c + (up ? 1 : -1);
-    const int far = beyond < 0 ? beyond + cells_ : (beyond >= cells_ ? beyond - cells_ : beyond);
-    const double shift = beyond < 0 ? -side_ : (beyond >= cells_ ? side_ : 0.0);
-    for (int o = -1; o <= 1; ++o) {
-      const int across = (axis == 0 ? d.Cy : d.Cx) + o;
-      const int other = across < 0 ? across + cells_ : (across >= cells_ ? across - cells_ : across);
-      const double otherShift = across < 0 ? -side_ : (across >= cells_ ? side_ : 0.0);
-      const int cell = axis == 0 ? CellIndex(far, other) : CellIndex(other, far);
-      const double sx = axis == 0 ? shift : otherShift;
-      const double sy = axis == 0 ? otherShift : shift;
-      for (const int32_t k : grid_[cell].Discs) {
-        if (k < 0) break;
-        Consider(d, k, sx, sy, best);
-      }
+  // The row or column beyond the new cell has just become a neighbour: its discs are looked
+  // at (the others were before). In a room of three cells across it is the row or column
+  // just left behind, now ahead of the disc through the image a room width over; skipped
+  // there, discs ran through each other.
+  const int beyond = c + (up ? 1 : -1);
+  const int far = beyond < 0 ? beyond + cells_ : (beyond >= cells_ ? beyond - cells_ : beyond);
+  const double shift = beyond < 0 ? -side_ : (beyond >= cells_ ? side_ : 0.0);
+  for (int o = -1; o <= 1; ++o) {
+    const int across = (axis == 0 ? d.Cy : d.Cx) + o;
+    const int other = across < 0 ? across + cells_ : (across >= cells_ ? across - cells_ : across);
+    const double otherShift = across < 0 ? -side_ : (across >= cells_ ? side_ : 0.0);
+    const int cell = axis == 0 ? CellIndex(far, other) : CellIndex(other, far);
+    const double sx = axis == 0 ? shift : otherShift;
+    const double sy = axis == 0 ? otherShift : shift;
+    for (const int32_t k : grid_[cell].Discs) {
+      if (k < 0) break;
+      Consider(d, k, sx, sy, best);
     }
   }
   Schedule(i, best);

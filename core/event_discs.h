@@ -9,7 +9,10 @@
 //   lie in neighbouring cells, and the cell offsets say which periodic image of a neighbour
 //   is the near one. A disc's exit from its cell is an event of its own; at it the disc
 //   looks at the row or column of cells that has just become its neighbour. So a collision
-//   is never missed, at any density.
+//   is never missed, at any density: discs in contact are less than a cell apart, so their
+//   cells are neighbours through the image they touch through; whether two discs are
+//   neighbours, and through which image, changes only when one of them changes cell, and
+//   that one then looks at the row or column it now faces.
 // - Each disc has one event of its own waiting in a binary heap: its earliest collision
 //   with a neighbour or, if that comes first, its cell exit. The heap holds one entry per
 //   disc and knows where, so a new prediction moves the disc's entry. Each disc counts the
@@ -67,11 +70,13 @@ struct DiscCollision {
 class EventDiscs {
  public:
   /// Smallest room side the engine takes for discs of diameter d: MinCellsPerSide cells of a
-  /// little more than d [length]. With three, the row or column a disc looks at when it
-  /// enters a cell is the one it has just left, seen through the other joined edge, and
-  /// collisions are lost (discs ran through each other in nearly every small room tried).
+  /// little more than d, so that the 3 x 3 cells around a disc are nine different cells
+  /// [length]. With three across, the row or column that becomes a neighbour when a disc
+  /// enters a cell is the one it has just left behind, now on its other side: the same cells,
+  /// but seen through the image one room width over, so the disc looks at it like any other
+  /// new row or column (see EnterCell).
   static double SmallestSide(double diameter);
-  static constexpr int MinCellsPerSide = 4;
+  static constexpr int MinCellsPerSide = 3;
   /// Largest room side the engine takes for discs of diameter d: MostCellsPerSide cells of
   /// a diameter, whose grid alone takes 64 MB [length].
   static double LargestSide(double diameter);

@@ -223,7 +223,7 @@ const char* EosRefusal(LabModel model, const EosSettings& s) {
   }
   DiscStart start;
   if (!LatticeStart(s.Discs, s.Packing, Diameter, s.Seed, start)) {
-    return "the room would be narrower than four diameters";
+    return "the room would be narrower than three diameters";
   }
   if (s.Collisions < 1) return "at least one collision must be measured";
   if (s.EquilibrationPerDisc < 0) return "the equilibration cannot be negative";

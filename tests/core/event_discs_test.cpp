@@ -86,21 +86,56 @@ TEST(EventDiscs, DiscsThatMissOrRecedeNeverCollide) {
   }
 }
 
-TEST(EventDiscs, RefusesARoomNarrowerThanFourCells) {
+TEST(EventDiscs, RefusesARoomNarrowerThanThreeCells) {
   DiscStart s = TwoDiscs(2.9, 0.5, 0.5, 1, 0, 2, 2, 0, 0);
   EXPECT_THROW(EventDiscs{s}, std::invalid_argument);
-  s.Side = 3.9;  // three cells across: refused, see the next test
-  EXPECT_THROW(EventDiscs{s}, std::invalid_argument);
+  s.Side = 3.1;
+  EXPECT_EQ(EventDiscs(s).CellsPerSide(), 3);
+  s.Side = 3.9;
+  EXPECT_EQ(EventDiscs(s).CellsPerSide(), 3);
   s.Side = 4.1;
-  EXPECT_NO_THROW(EventDiscs{s});
+  EXPECT_EQ(EventDiscs(s).CellsPerSide(), 4);
+}
+
+TEST(EventDiscs, InARoomOfThreeCellsTheRowLeftBehindIsLookedAtThroughItsNewImage) {
+  // Room 3.3: three cells of 1.1. A flies off B (at rest, 1.6 away) and changes cell; the
+  // row or column of B, which it has just left behind, is then ahead of it through the image
+  // a room width over. A meets that image after 0.7 (0.3 to the joined edge and 0.4 beyond
+  // it, or 0.2 to the next cell and 0.5 on) and stops; B takes its velocity. Taken for the
+  // cells it was before, the row was skipped and A ran through B.
+  struct Case {
+    const char* name;
+    DiscStart start;
+  };
+  const Case cases[] = {
+      {"down through y = 0", TwoDiscs(3.3, 1.65, 0.3, 0, -1, 1.65, 1.9, 0, 0)},
+      {"left through x = 0", TwoDiscs(3.3, 0.3, 1.65, -1, 0, 1.9, 1.65, 0, 0)},
+      {"up inside the room", TwoDiscs(3.3, 1.65, 2.0, 0, 1, 1.65, 0.4, 0, 0)},
+      {"right inside the room", TwoDiscs(3.3, 2.0, 1.65, 1, 0, 0.4, 1.65, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EventDiscs engine(c.start);
+    ASSERT_EQ(engine.CellsPerSide(), 3);
+    DiscCollision hit;
+    ASSERT_TRUE(engine.NextCollision(hit, 1.0));
+    EXPECT_NEAR(hit.Time, 0.7, 1e-12);
+    EXPECT_NEAR(hit.Separation, 1.0, 1e-12);
+    EXPECT_NEAR(hit.Virial, 1.0, 1e-12);
+    EXPECT_NEAR(engine.Vx(0), 0.0, 1e-12);
+    EXPECT_NEAR(engine.Vy(0), 0.0, 1e-12);
+    EXPECT_NEAR(engine.Vx(1), c.start.Vx[0], 1e-12);
+    EXPECT_NEAR(engine.Vy(1), c.start.Vy[0], 1e-12);
+  }
 }
 
 TEST(EventDiscs, EverySmallRoomTheLatticeStartsKeepsTheDiscsApart) {
   // The smallest rooms, where the cells around a disc reach round the joined edges to the
   // far side: every start the lattice accepts up to 40 discs, with every pair checked
-  // every quarter of a time unit. (With rooms of three cells across, nearly all of these
-  // ran discs through each other, and some ended with five discs in one cell.)
-  int rooms = 0;
+  // every quarter of a time unit. (In rooms of three cells across, nearly all of these ran
+  // discs through each other, and some ended with five discs in one cell, while the row
+  // or column left behind was not looked at again at a cell exit.)
+  int rooms = 0, roomsOfThree = 0;
   for (int n = 2; n <= 40; ++n) {
     for (int e = 1; e <= 37; ++e) {
       const double eta = 0.02 * e;
@@ -110,6 +145,7 @@ TEST(EventDiscs, EverySmallRoomTheLatticeStartsKeepsTheDiscsApart) {
         EventDiscs engine(s);
         if (engine.CellsPerSide() > 5) continue;
         ++rooms;
+        roomsOfThree += engine.CellsPerSide() == 3;
         SCOPED_TRACE(testing::Message() << "n " << n << " eta " << eta << " seed " << seed);
         DiscCollision hit;
         for (int k = 1; k <= 200; ++k) {
@@ -120,6 +156,7 @@ TEST(EventDiscs, EverySmallRoomTheLatticeStartsKeepsTheDiscsApart) {
     }
   }
   EXPECT_GT(rooms, 500);
+  EXPECT_GT(roomsOfThree, 150);
 }
 
 TEST(EventDiscs, LatticeStartHasThePackingZeroMomentumAndUnitTemperature) {
@@ -146,7 +183,7 @@ TEST(EventDiscs, LatticeStartHasThePackingZeroMomentumAndUnitTemperature) {
   EXPECT_FALSE(LatticeStart(256, 0.76, 1.0, 1, s));  // above the lab's limit
   EXPECT_GT(LatticePackingLimit(1000), 0.75);  // 32 x 32 sites hold 1000 discs at 0.75
   EXPECT_FALSE(LatticeStart(17, 0.7, 1.0, 1, s));  // 5 x 5 sites: limit 17 pi / 100 < 0.7
-  EXPECT_FALSE(LatticeStart(4, 0.5, 1.0, 1, s));     // room under four diameters
+  EXPECT_FALSE(LatticeStart(4, 0.5, 1.0, 1, s));     // room under three diameters
   EXPECT_FALSE(LatticeStart(1, 0.1, 1.0, 1, s));
   // A room wider than the engine's grid can be (a sparse gas, or very many discs): refused
   // before anything is made, also where the lattice rows pass 46341 sites.

@@ -112,8 +112,10 @@ class EventDiscs {
   double KineticEnergy() const;
   /// Total momentum [momentum].
   void Momentum(double& px, double& py) const;
-  /// Smallest centre distance over all pairs (nearest images) at Time(), by the cells
-  /// [length]. A value below d means a collision was missed.
+  /// Smallest centre distance at Time() over the pairs in neighbouring cells, through the
+  /// image the cells name [length]: the smallest of all pairs whenever one is closer than a
+  /// cell width, infinity if no two discs are neighbours. A value below d means a collision
+  /// was missed.
   double SmallestSeparation() const;
 
   /// Collisions performed so far.

@@ -1,14 +1,12 @@
 #include "ui/number_text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "core/exact_decimal.h"
 
 namespace {
 
-// Every finite double has an exact decimal expansion with at most 1074 fractional digits
-// (the smallest subnormal is 2^-1074) and at most 309 integer digits.
-constexpr int kExactDigits = 1074;
 constexpr int kMaxDecimals = 20;
 
 std::string PadLeft(std::string text, int minWidth) {
@@ -31,15 +29,26 @@ std::string FixedText(double value, int decimals) {
 
   // The exact expansion, so that the rounding below never sees a value already rounded
   // (printf-style output rounds ties to even, which is not what the screen wants).
-  // The C library prints the exact value when asked for this many digits (every build's
-  // library does: the browser build's as well as glibc).
-  static thread_local char buffer[kExactDigits + 400];
-  const int length = std::snprintf(buffer, sizeof buffer, "%.*f", kExactDigits, magnitude);
-  std::string digits(buffer, static_cast<size_t>(length));  // "III.FFFF...", kExactDigits fractional digits
+  std::string integerPart = "0";
+  std::string fraction;
+  if (magnitude != 0) {
+    std::string digits;
+    int shift = 0;  // magnitude = digits × 10^(-shift)
+    ExactDecimalDigits(magnitude, digits, shift);
+    if (shift <= 0) {
+      integerPart = digits + std::string(static_cast<size_t>(-shift), '0');
+    } else if (static_cast<int>(digits.size()) > shift) {
+      integerPart = digits.substr(0, digits.size() - static_cast<size_t>(shift));
+      fraction = digits.substr(digits.size() - static_cast<size_t>(shift));
+    } else {
+      fraction = std::string(static_cast<size_t>(shift) - digits.size(), '0') + digits;
+    }
+  }
+  // One digit past the kept ones decides the rounding; zeros where the value has none.
+  if (fraction.size() < static_cast<size_t>(decimals) + 1) {
+    fraction.append(static_cast<size_t>(decimals) + 1 - fraction.size(), '0');
+  }
 
-  const size_t point = digits.find('.');
-  std::string integerPart = digits.substr(0, point);
-  std::string fraction = digits.substr(point + 1);
   // Every digit past the kept ones is exact, so a first dropped digit of 5 or more means
   // at least half a unit: round the magnitude up (away from zero).
   const bool roundUp = fraction[static_cast<size_t>(decimals)] >= '5';

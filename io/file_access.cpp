@@ -15,13 +15,6 @@ namespace fileaccess {
 
 namespace {
 
-#if defined(__EMSCRIPTEN__)
-// The browser build's emulated system starts with the file creation mask 0777: every new
-// file would get no permission bits at all and could not be replaced later. It gets the
-// usual mask of a desktop system instead, before any file is written.
-const mode_t kStartMask = ::umask(022);
-#endif
-
 /// True when the folder part of name (if any) is missing, which makes it a path not found.
 bool FolderMissing(const std::string& name) {
   const std::filesystem::path folder = std::filesystem::path(name).parent_path();

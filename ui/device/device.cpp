@@ -291,6 +291,13 @@ Backend& CurrentBackend() {
 
 void InstallBackend(Backend* backend) { L().backend.reset(backend); }
 
+#ifdef __EMSCRIPTEN__
+// The browser build's emulated system starts with the file creation mask 0777: every new
+// file would get no permission bits at all and could not be replaced later. The program
+// gets the usual mask of a desktop system instead, before any file is written.
+const mode_t kStartMask = ::umask(022);
+#endif
+
 void RenderShown(uint8_t* out) {
   if (GraphicsOpen()) {
     std::memcpy(out, Framebuffer(), static_cast<size_t>(ScreenWidth) * ScreenHeight);

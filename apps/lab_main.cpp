@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "core/lab_eos.h"
-#include "io/eos_report.h"
+#include "core/lab/eos.h"
+#include "io/lab/eos_report.h"
 #include "io/file_access.h"
 #include "io/text_file.h"
 #include "ui/device/device.h"
 #include "views/chart.h"
-#include "views/eos_chart.h"
+#include "views/lab/eos_chart.h"
 
 namespace fs = std::filesystem;
 

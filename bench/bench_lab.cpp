@@ -2,8 +2,8 @@
 // 1000 discs (eta 0.5) and at 256 (eta 0.3 and 0.7).
 #include <benchmark/benchmark.h>
 
-#include "core/event_discs.h"
-#include "core/rescan_discs.h"
+#include "core/lab/event_discs.h"
+#include "core/lab/rescan_discs.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/event_discs.h"
-#include "core/rescan_discs.h"
+#include "core/lab/event_discs.h"
+#include "core/lab/rescan_discs.h"
 
 namespace {
 

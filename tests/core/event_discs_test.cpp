@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/event_discs.h"
-#include "core/rescan_discs.h"
+#include "core/lab/event_discs.h"
+#include "core/lab/rescan_discs.h"
 #include "tests/support/exact_run.h"
 
 namespace {

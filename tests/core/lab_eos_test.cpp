@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/event_discs.h"
-#include "core/lab_eos.h"
-#include "core/lab_stats.h"
+#include "core/lab/event_discs.h"
+#include "core/lab/eos.h"
+#include "core/lab/stats.h"
 #include "core/sim_state.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "core/lab_eos.h"
-#include "core/lab_stats.h"
+#include "core/lab/eos.h"
+#include "core/lab/stats.h"
 #include "tests/support/exact_run.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/event_discs.h"
+#include "core/lab/event_discs.h"
 
 namespace harness {
 

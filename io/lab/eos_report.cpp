@@ -1,10 +1,10 @@
-#include "io/eos_report.h"
+#include "io/lab/eos_report.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "core/lab_stats.h"
+#include "core/lab/stats.h"
 #include "io/csv.h"
 #include "io/text_file.h"
 

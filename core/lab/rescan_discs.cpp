@@ -1,9 +1,9 @@
-#include "core/rescan_discs.h"
+#include "core/lab/rescan_discs.h"
 
 #include <cmath>
 #include <limits>
 
-#include "core/disc_pair.h"
+#include "core/lab/disc_pair.h"
 
 RescanDiscs::RescanDiscs(const DiscStart& start)
     : side_(start.Side),

@@ -1,11 +1,11 @@
-#include "core/event_discs.h"
+#include "core/lab/event_discs.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
-#include "core/disc_pair.h"
+#include "core/lab/disc_pair.h"
 
 namespace {
 

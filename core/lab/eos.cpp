@@ -1,4 +1,4 @@
-#include "core/lab_eos.h"
+#include "core/lab/eos.h"
 
 #include <chrono>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/event_discs.h"
+#include "core/lab/event_discs.h"
 #include "core/flight.h"
-#include "core/lab_stats.h"
+#include "core/lab/stats.h"
 #include "core/placement.h"
 #include "core/scenario.h"
 #include "core/sim_state.h"

@@ -1,9 +1,9 @@
-#include "views/eos_chart.h"
+#include "views/lab/eos_chart.h"
 
 #include <algorithm>
 #include <string>
 
-#include "core/lab_stats.h"
+#include "core/lab/stats.h"
 
 chart::Chart EosChart(const std::vector<EosResult>& results, const EosSettings& settings) {
   chart::Chart c;

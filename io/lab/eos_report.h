@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/lab_eos.h"
+#include "core/lab/eos.h"
 
 /// The table: a heading with the settings, one row per result (model, eta, Z +- error,
 /// Henderson's Z, the reference Z where one is known, (Z - reference) / error, the energy

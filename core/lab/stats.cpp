@@ -1,4 +1,4 @@
-#include "core/lab_stats.h"
+#include "core/lab/stats.h"
 
 #include <algorithm>
 #include <cmath>

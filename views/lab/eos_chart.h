@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/lab_eos.h"
+#include "core/lab/eos.h"
 #include "views/chart.h"
 
 /// The chart of the results (any mix of models and packing fractions) for `settings`.

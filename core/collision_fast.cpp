@@ -1,5 +1,5 @@
 // The selection of the fast collision search: which form serves the state at hand, and the
-// settling of the earliest pair. See collision_fast_parts.h for why every form is exact.
+// settling of the earliest pair. See internal/collision_fast_parts.h for why every form is exact.
 #include "core/collision_fast.h"
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/collision.h"
-#include "core/collision_fast_parts.h"
+#include "core/internal/collision_fast_parts.h"
 
 namespace fast_search {
 namespace {

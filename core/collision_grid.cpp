@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/collision_fast_parts.h"
+#include "core/internal/collision_fast_parts.h"
 
 namespace fast_search {
 

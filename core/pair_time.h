@@ -53,7 +53,7 @@ inline bool PairTime(const SimStateRecord& s, int i, int j, double dd, float& t,
 
 /// The bound to pass PairTime<true> so that it skips only pairs whose time cannot be below
 /// t: a relative margin of 1e-6, far above the rounding of the time formula for the
-/// magnitudes the fast search trusts (see collision_fast_parts.h).
+/// magnitudes the fast search trusts (see internal/collision_fast_parts.h).
 inline double SkipAbove(float t) {
   const double v = t;
   return v + std::fabs(v) * 1e-6;

@@ -48,7 +48,7 @@ struct Avx2 {
 }  // namespace
 }  // namespace vector_kernels
 
-#include "core/vector_kernels.inl"
+#include "core/internal/vector_kernels.inl"
 
 const VectorKernels& Avx2Kernels() {
   static constexpr VectorKernels kernels =

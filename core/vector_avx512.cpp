@@ -56,7 +56,7 @@ struct Avx512 {
 }  // namespace
 }  // namespace vector_kernels
 
-#include "core/vector_kernels.inl"
+#include "core/internal/vector_kernels.inl"
 
 const VectorKernels& Avx512Kernels() {
   static constexpr VectorKernels kernels =

@@ -41,7 +41,7 @@ struct Sse2 {
 }  // namespace
 }  // namespace vector_kernels
 
-#include "core/vector_kernels.inl"
+#include "core/internal/vector_kernels.inl"
 
 const VectorKernels& Sse2Kernels() {
   static constexpr VectorKernels kernels =

@@ -41,7 +41,7 @@ struct Wasm128 {
 }  // namespace
 }  // namespace vector_kernels
 
-#include "core/vector_kernels.inl"
+#include "core/internal/vector_kernels.inl"
 
 const VectorKernels& Wasm128Kernels() {
   static constexpr VectorKernels kernels =

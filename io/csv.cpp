@@ -1,4 +1,4 @@
-#include "io/csv.h"
+#include "io/internal/csv.h"
 
 std::string CsvRow(const std::vector<std::string>& cells) {
   std::string line;

@@ -7,7 +7,7 @@
 #include "core/maxwell.h"
 #include "core/sim_state.h"
 #include "core/speed_classes.h"
-#include "io/csv.h"
+#include "io/internal/csv.h"
 #include "io/data_file.h"
 #include "io/text_file.h"
 

@@ -12,7 +12,7 @@
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
-#include "views/screen_coords.h"
+#include "views/internal/screen_coords.h"
 
 // All coordinates here are relative to the graph viewport (9,29)-(411,431), set by the caller.
 

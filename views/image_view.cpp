@@ -14,7 +14,7 @@
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/shell_state.h"
-#include "views/screen_coords.h"
+#include "views/internal/screen_coords.h"
 
 namespace {
 

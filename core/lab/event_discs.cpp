@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/lab/disc_pair.h"
+#include "core/lab/internal/disc_pair.h"
 
 namespace {
 

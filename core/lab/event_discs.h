@@ -4,7 +4,7 @@
 //
 // How it stays exact and fast:
 // - A pair's collision time is the earlier root of |r + v t| = d, taken only when the pair
-//   is approaching (r.v < 0) and the root is real (ContactTime, core/lab/disc_pair.h).
+//   is approaching (r.v < 0) and the root is real (ContactTime, core/lab/internal/disc_pair.h).
 // - The room is cut into M x M cells a little wider than a diameter, so discs that can touch
 //   lie in neighbouring cells, and the cell offsets say which periodic image of a neighbour
 //   is the near one. A disc's exit from its cell is an event of its own; at it the disc

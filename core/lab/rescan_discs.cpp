@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/lab/disc_pair.h"
+#include "core/lab/internal/disc_pair.h"
 
 RescanDiscs::RescanDiscs(const DiscStart& start)
     : side_(start.Side),

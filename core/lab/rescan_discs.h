@@ -1,6 +1,6 @@
 // The straightforward exact method, kept as the yardstick of the event-driven engine: after
 // every collision it predicts every pair afresh and moves every disc to the earliest
-// contact. Same pair arithmetic (core/lab/disc_pair.h) as EventDiscs, so for the first
+// contact. Same pair arithmetic (core/lab/internal/disc_pair.h) as EventDiscs, so for the first
 // collisions of a start both report the same pairs at the same times (up to rounding).
 #pragma once
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/lab/stats.h"
-#include "io/csv.h"
+#include "io/internal/csv.h"
 #include "io/text_file.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "tests/support/screen_image.h"
 #include "tests/support/test_files.h"
 #include "ui/device/device.h"
-#include "ui/device/device_testing.h"
+#include "ui/device/internal/device_testing.h"
 
 namespace devtest {
 

@@ -21,7 +21,7 @@
 
 #include "tests/support/xvfb.h"
 #include "ui/device/device.h"
-#include "ui/device/device_testing.h"
+#include "ui/device/internal/device_testing.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ui/device/device.h"
-#include "ui/device/device_internal.h"
+#include "ui/device/internal/device_internal.h"
 #include "ui/device/keys.h"
 
 namespace device::detail {

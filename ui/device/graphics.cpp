@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "ui/device/device.h"
-#include "ui/device/device_internal.h"
-#include "ui/device/font_data.h"
+#include "ui/device/internal/device_internal.h"
+#include "ui/device/internal/font_data.h"
 
 struct BgiDriver {
   int id;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ui/device/device.h"
-#include "ui/device/device_internal.h"
+#include "ui/device/internal/device_internal.h"
 
 namespace device::detail {
 namespace {

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "ui/device/device.h"
-#include "ui/device/device_internal.h"
+#include "ui/device/internal/device_internal.h"
 #include "ui/device/keys.h"
-#include "ui/device/showing_backend.h"
+#include "ui/device/internal/showing_backend.h"
 
 namespace device::detail {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "ui/device/device.h"
-#include "ui/device/device_internal.h"
+#include "ui/device/internal/device_internal.h"
 #include "ui/device/keys.h"
-#include "ui/device/showing_backend.h"
+#include "ui/device/internal/showing_backend.h"
 
 // The page's side, defined in web/page.js.
 EM_JS(void, hs_page_show, (const uint8_t* rgba, int width, int height),

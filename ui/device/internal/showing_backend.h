@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/device/device.h"
-#include "ui/device/device_internal.h"
+#include "ui/device/internal/device_internal.h"
 
 namespace device::detail {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/device/device_internal.h"
+#include "ui/device/internal/device_internal.h"
 
 namespace device::testing {
 

@@ -1,0 +1,116 @@
+#include "core/lab/observables.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/lab/disc_pair.h"
+
+namespace {
+
+constexpr double Pi = 3.141592653589793238462643383279502884;
+
+}  // namespace
+
+void ForEachPairWithin(const DiscStart& discs, double range,
+                       const std::function<void(int, int, double, double)>& pair) {
+  const int n = static_cast<int>(discs.X.size());
+  const double side = discs.Side;
+  const double rangeSq = range * range;
+  const auto look = [&](int i, int j) {
+    const double dx = NearestImage(discs.X[i] - discs.X[j], side);
+    const double dy = NearestImage(discs.Y[i] - discs.Y[j], side);
+    if (dx * dx + dy * dy < rangeSq) pair(i < j ? i : j, i < j ? j : i, i < j ? dx : -dx, i < j ? dy : -dy);
+  };
+  const int m = range > 0 ? static_cast<int>(side / range) : 0;
+  if (m < 3) {
+    // Too few cells across for the 3 x 3 around a cell to be nine different ones.
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) look(i, j);
+    }
+    return;
+  }
+  // Cells at least `range` wide, each a list of its discs (head and next links).
+  const double width = side / m;
+  std::vector<int> head(static_cast<size_t>(m) * m, -1), next(n, -1);
+  const auto cellOf = [&](double c) { return std::clamp(static_cast<int>(c / width), 0, m - 1); };
+  for (int i = 0; i < n; ++i) {
+    const int cell = cellOf(discs.Y[i]) * m + cellOf(discs.X[i]);
+    next[i] = head[cell];
+    head[cell] = i;
+  }
+  // Each pair of cells once: a cell with itself and with four of its eight neighbours.
+  static constexpr int Forward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  for (int cy = 0; cy < m; ++cy) {
+    for (int cx = 0; cx < m; ++cx) {
+      const int cell = cy * m + cx;
+      for (int i = head[cell]; i >= 0; i = next[i]) {
+        for (int j = next[i]; j >= 0; j = next[j]) look(i, j);
+      }
+      for (const auto& f : Forward) {
+        const int ox = (cx + f[0] + m) % m, oy = (cy + f[1] + m) % m;
+        const int other = oy * m + ox;
+        for (int i = head[cell]; i >= 0; i = next[i]) {
+          for (int j = head[other]; j >= 0; j = next[j]) look(i, j);
+        }
+      }
+    }
+  }
+}
+
+double TriangularSpacing(int n, double side) {
+  // A triangular lattice of spacing a gives each disc an area sqrt(3)/2 a^2.
+  return std::sqrt(2.0 * side * side / (std::sqrt(3.0) * n));
+}
+
+double BondCutoff(const DiscStart& discs) {
+  const int n = static_cast<int>(discs.X.size());
+  const double cutoff = std::max(1.2 * TriangularSpacing(n, discs.Side), 1.2 * discs.Diameter);
+  return std::min(cutoff, 0.5 * discs.Side);
+}
+
+std::vector<std::complex<double>> LocalBondOrder(const DiscStart& discs, int fold, double cutoff) {
+  const int n = static_cast<int>(discs.X.size());
+  std::vector<std::complex<double>> sum(n);
+  std::vector<int> count(n, 0);
+  ForEachPairWithin(discs, cutoff, [&](int i, int j, double dx, double dy) {
+    // The bond from i to j points along -(dx, dy); from j to i along (dx, dy), the angle
+    // differing by pi, which a fold m turns into a factor (-1)^m.
+    const double angle = std::atan2(-dy, -dx);
+    const std::complex<double> bond = std::polar(1.0, fold * angle);
+    sum[i] += bond;
+    sum[j] += (fold % 2 == 0) ? bond : -bond;
+    ++count[i];
+    ++count[j];
+  });
+  for (int i = 0; i < n; ++i) {
+    if (count[i] > 0) sum[i] /= static_cast<double>(count[i]);
+  }
+  return sum;
+}
+
+std::complex<double> MeanBondOrder(const std::vector<std::complex<double>>& local) {
+  std::complex<double> sum = 0;
+  for (const auto& psi : local) sum += psi;
+  return local.empty() ? sum : sum / static_cast<double>(local.size());
+}
+
+PairDistribution PairCorrelation(const DiscStart& discs, double rMax, int bins) {
+  PairDistribution g;
+  const int n = static_cast<int>(discs.X.size());
+  g.BinWidth = rMax / bins;
+  g.R.resize(bins);
+  g.G.assign(bins, 0.0);
+  g.Pairs.assign(bins, 0);
+  ForEachPairWithin(discs, rMax, [&](int, int, double dx, double dy) {
+    const int bin = static_cast<int>(std::sqrt(dx * dx + dy * dy) / g.BinWidth);
+    if (bin < bins) ++g.Pairs[bin];
+  });
+  const double pairsPerArea = 0.5 * n * (n - 1.0) / (discs.Side * discs.Side);
+  for (int b = 0; b < bins; ++b) {
+    const double inner = b * g.BinWidth, outer = (b + 1) * g.BinWidth;
+    g.R[b] = 0.5 * (inner + outer);
+    const double expected = pairsPerArea * Pi * (outer * outer - inner * inner);
+    g.G[b] = expected > 0 ? g.Pairs[b] / expected : 0.0;
+  }
+  return g;
+}

@@ -1,0 +1,226 @@
+// The lab's observables of a configuration: the bond order of known lattices and clusters,
+// the pairs within a range by cells against every pair, the pair distribution of an ideal gas
+// and of lattices, and the triangular start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/lab/disc_pair.h"
+#include "core/lab/event_discs.h"
+#include "core/lab/observables.h"
+#include "core/lab/starts.h"
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+DiscStart Points(double side, const std::vector<std::pair<double, double>>& at) {
+  DiscStart s;
+  s.Side = side;
+  s.Diameter = 1.0;
+  for (const auto& [x, y] : at) {
+    s.X.push_back(x);
+    s.Y.push_back(y);
+    s.Vx.push_back(0);
+    s.Vy.push_back(0);
+  }
+  return s;
+}
+
+// Uniform points (overlaps allowed): an ideal gas.
+DiscStart Scattered(int n, double side, uint64_t seed) {
+  std::vector<std::pair<double, double>> at;
+  uint64_t state = seed;
+  const auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) * 0x1p-53 * side;
+  };
+  for (int i = 0; i < n; ++i) {
+    const double x = next();
+    at.emplace_back(x, next());
+  }
+  return Points(side, at);
+}
+
+DiscStart Square(int n, double eta) {
+  DiscStart s;
+  EXPECT_TRUE(LatticeStart(n, eta, 1.0, 3, s));
+  return s;
+}
+
+DiscStart Triangular(int n, double eta) {
+  DiscStart s;
+  EXPECT_TRUE(TriangularStart(n, eta, 1.0, 3, s));
+  return s;
+}
+
+struct LatticeCase {
+  const char* name;
+  DiscStart discs;
+  int fold;
+  double local;   // |psi| of every disc
+  double global;  // |Psi|
+  double tolerance;
+};
+
+TEST(LabObservables, BondOrderOfLatticesIsOneForTheirOwnFoldAndZeroForTheOther) {
+  const LatticeCase cases[] = {
+      // 16 x 16 sites: every disc has four neighbours at right angles.
+      {"square psi4", Square(256, 0.5), 4, 1.0, 1.0, 1e-12},
+      {"square psi6", Square(256, 0.5), 6, 0.0, 0.0, 1e-12},
+      // 30 rows of 26: equilateral to 1e-3.
+      {"triangular psi6", Triangular(780, 0.74), 6, 1.0, 1.0, 5e-3},
+      {"triangular psi4", Triangular(780, 0.74), 4, 0.0, 0.0, 5e-3},
+      {"triangular psi6 dilute", Triangular(780, 0.2), 6, 1.0, 1.0, 5e-3},
+  };
+  for (const LatticeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto local = LocalBondOrder(c.discs, c.fold, BondCutoff(c.discs));
+    ASSERT_EQ(local.size(), c.discs.X.size());
+    for (const auto& psi : local) ASSERT_NEAR(std::abs(psi), c.local, c.tolerance);
+    EXPECT_NEAR(std::abs(MeanBondOrder(local)), c.global, c.tolerance);
+  }
+}
+
+TEST(LabObservables, TheLocalPhaseIsFoldTimesTheOrientation) {
+  // One disc at the centre of a hexagon of neighbours 1.2 away, turned by alpha; far from the
+  // edges of a room of 20, seen across them for the case near the corner.
+  for (const double alpha : {0.0, 0.1, -0.3, 0.5}) {
+    for (const double cx : {10.0, 0.3}) {
+      SCOPED_TRACE(alpha);
+      std::vector<std::pair<double, double>> at = {{cx, cx}};
+      for (int k = 0; k < 6; ++k) {
+        const double x = std::fmod(cx + 1.2 * std::cos(alpha + k * Pi / 3) + 20.0, 20.0);
+        const double y = std::fmod(cx + 1.2 * std::sin(alpha + k * Pi / 3) + 20.0, 20.0);
+        at.emplace_back(x, y);
+      }
+      const auto local = LocalBondOrder(Points(20, at), 6, 1.5);
+      EXPECT_NEAR(std::abs(local[0]), 1.0, 1e-12);
+      EXPECT_NEAR(std::remainder(std::arg(local[0]) - 6 * alpha, 2 * Pi), 0.0, 1e-12);
+    }
+  }
+}
+
+TEST(LabObservables, OddFoldsTellTheTwoEndsOfABondApart) {
+  // Disc 1 lies to the right of disc 0: seen from 0 the bond points along +x, from 1 along -x.
+  const auto one = LocalBondOrder(Points(10, {{2, 5}, {3, 5}, {7, 7}}), 1, 1.5);
+  EXPECT_NEAR(one[0].real(), 1.0, 1e-15);
+  EXPECT_NEAR(one[1].real(), -1.0, 1e-15);
+  EXPECT_EQ(one[2], std::complex<double>(0.0, 0.0));  // no neighbour
+  const auto three = LocalBondOrder(Points(10, {{2, 5}, {2, 6}}), 3, 1.5);
+  // Bond angle pi/2 from 0: exp(3i pi/2) = -i; from 1 (angle -pi/2): +i.
+  EXPECT_NEAR(three[0].imag(), -1.0, 1e-15);
+  EXPECT_NEAR(three[1].imag(), 1.0, 1e-15);
+}
+
+// Every pair closer than the range, by looking at all of them.
+std::set<std::pair<int, int>> AllPairsWithin(const DiscStart& d, double range) {
+  std::set<std::pair<int, int>> pairs;
+  for (size_t i = 0; i < d.X.size(); ++i) {
+    for (size_t j = i + 1; j < d.X.size(); ++j) {
+      const double dx = NearestImage(d.X[i] - d.X[j], d.Side);
+      const double dy = NearestImage(d.Y[i] - d.Y[j], d.Side);
+      if (dx * dx + dy * dy < range * range) pairs.emplace(i, j);
+    }
+  }
+  return pairs;
+}
+
+TEST(LabObservables, PairsWithinARangeAreEveryPairOnceWhateverTheCells) {
+  const DiscStart gas = Scattered(600, 30.0, 7);
+  // 30 cells across, 12, 3 (the fewest for the grid) and 2 (every pair).
+  for (const double range : {1.0, 2.5, 9.9, 11.0, 15.0}) {
+    SCOPED_TRACE(range);
+    std::set<std::pair<int, int>> seen;
+    int calls = 0;
+    ForEachPairWithin(gas, range, [&](int i, int j, double dx, double dy) {
+      ++calls;
+      EXPECT_LT(i, j);
+      EXPECT_DOUBLE_EQ(dx, NearestImage(gas.X[i] - gas.X[j], gas.Side));
+      EXPECT_DOUBLE_EQ(dy, NearestImage(gas.Y[i] - gas.Y[j], gas.Side));
+      seen.emplace(i, j);
+    });
+    EXPECT_EQ(calls, static_cast<int>(seen.size())) << "a pair told twice";
+    EXPECT_EQ(seen, AllPairsWithin(gas, range));
+  }
+}
+
+TEST(LabObservables, PairDistributionOfAnIdealGasIsOne) {
+  const DiscStart gas = Scattered(4000, 60.0, 11);
+  const PairDistribution g = PairCorrelation(gas, 6.0, 12);
+  long total = 0;
+  for (size_t b = 0; b < g.G.size(); ++b) {
+    total += g.Pairs[b];
+    EXPECT_DOUBLE_EQ(g.R[b], (b + 0.5) * 0.5);
+    // About 550 pairs in the first ring and far more further out: well within 20 %.
+    EXPECT_NEAR(g.G[b], 1.0, 0.2) << "class " << b;
+  }
+  EXPECT_EQ(total, static_cast<long>(AllPairsWithin(gas, 6.0).size()));
+}
+
+TEST(LabObservables, PairDistributionOfTheSquareLatticeCountsItsShells) {
+  // 16 x 16 sites of spacing a: 2 N pairs at a and 2 N at a sqrt 2, none closer.
+  const DiscStart lattice = Square(256, 0.5);
+  const double a = lattice.Side / 16;
+  // 157 classes: neither shell on the edge of a class.
+  const PairDistribution g = PairCorrelation(lattice, 1.6 * a, 157);
+  for (size_t b = 0; b < g.G.size(); ++b) {
+    const double inner = b * g.BinWidth, outer = inner + g.BinWidth;
+    const bool first = inner <= a && a < outer, second = inner <= a * std::sqrt(2.0) && a * std::sqrt(2.0) < outer;
+    EXPECT_EQ(g.Pairs[b], first || second ? 512 : 0) << "class " << b;
+  }
+}
+
+TEST(LabObservables, PairDistributionOfTheRunningGasIsEmptyInsideADiameter) {
+  DiscStart start;
+  ASSERT_TRUE(LatticeStart(400, 0.5, 1.0, 5, start));
+  EventDiscs engine(start);
+  DiscCollision c;
+  for (int k = 0; k < 20000; ++k) ASSERT_TRUE(engine.NextCollision(c));
+  const PairDistribution g = PairCorrelation(engine.State(), 3.0, 60);
+  for (int b = 0; b < 19; ++b) EXPECT_EQ(g.Pairs[b], 0) << "class " << b;  // r < 0.95
+  // The contact peak: the first class beyond a diameter is the highest, well above 1.
+  int highest = 0;
+  for (int b = 1; b < 60; ++b) highest = g.G[b] > g.G[highest] ? b : highest;
+  EXPECT_EQ(highest, 20);
+  EXPECT_GT(g.G[20], 2.0);
+}
+
+TEST(LabObservables, TriangularStartFitsWithoutOverlapAndKeepsTheSquareStartsVelocities) {
+  for (const int n : {2, 16, 100, 780, 1000, 20000}) {
+    for (const double eta : {0.01, 0.5, 0.74, 0.85}) {
+      SCOPED_TRACE(testing::Message() << n << " " << eta);
+      DiscStart tri, square;
+      // Two discs need a dilute room of three diameters; sixteen cannot be packed so densely
+      // (nor a hundred) in a square room without distorting the lattice into contact.
+      const bool fits = (n > 2 || eta < 0.3) && (n >= 780 || eta < 0.8);
+      ASSERT_EQ(TriangularStart(n, eta, 1.0, 9, tri), fits);
+      if (tri.X.empty()) continue;
+      ASSERT_EQ(tri.X.size(), static_cast<size_t>(n));
+      EXPECT_DOUBLE_EQ(tri.Side, SideForPacking(n, 1.0, eta));
+      double closest = 1e300;
+      ForEachPairWithin(tri, std::fmin(2.0, 0.5 * tri.Side), [&](int, int, double dx, double dy) {
+        closest = std::fmin(closest, std::sqrt(dx * dx + dy * dy));
+      });
+      EXPECT_GT(closest, 1.0);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_TRUE(tri.X[k] >= 0 && tri.X[k] < tri.Side && tri.Y[k] >= 0 && tri.Y[k] < tri.Side);
+      }
+      ASSERT_TRUE(LatticeStart(n, 0.01, 1.0, 9, square));  // the velocities depend on N and the seed only
+      EXPECT_EQ(tri.Vx, square.Vx);
+      EXPECT_EQ(tri.Vy, square.Vy);
+      EventDiscs engine(tri);  // takes it: inside the room, no overlap
+      EXPECT_EQ(engine.Count(), n);
+    }
+  }
+  DiscStart refused;
+  EXPECT_FALSE(TriangularStart(780, 0.92, 1.0, 1, refused));  // beyond close packing
+  EXPECT_FALSE(TriangularStart(4, 0.5, 1.0, 1, refused));     // a room under three diameters
+  EXPECT_TRUE(refused.X.empty());
+}
+
+}  // namespace

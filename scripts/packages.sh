@@ -8,6 +8,7 @@
 #   scripts/package:                    HS_BUILD_PACKAGES HS_PACKAGE_PACKAGES
 #   scripts/web:                        HS_BUILD_PACKAGES HS_WEB_PACKAGES
 #   scripts/test-web (from .ci/run):    HS_BUILD_PACKAGES HS_TEST_PACKAGES HS_WEB_PACKAGES
+#                                       HS_WEB_TEST_PACKAGES
 
 # Building and running the program and the export tool; the fonts are compiled in.
 HS_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libpng-dev hershey-fonts-data \
@@ -21,9 +22,12 @@ HS_FUZZ_PACKAGES="clang libclang-rt-dev"
 # The Debian package: dpkg-shlibdeps works out its dependencies.
 HS_PACKAGE_PACKAGES="dpkg-dev file"
 # The browser build: emscripten (it brings node), the GoogleTest sources its tests are built
-# from, and chromium for the page tests. Their npm packages need npm: Debian's package "npm"
-# where node came without it (scripts/test-web asks for it only then).
+# from, and chromium for the page tests.
 HS_WEB_PACKAGES="emscripten googletest chromium"
+# The page tests beyond chromium: firefox-esr (driven over WebDriver BiDi) and WebKitGTK's
+# WebDriver with its MiniBrowser (on an Xvfb display: xvfb-run). Their npm packages need npm:
+# Debian's package "npm" where node came without it (scripts/test-web asks for it only then).
+HS_WEB_TEST_PACKAGES="firefox-esr webkit2gtk-driver xvfb xauth"
 
 # hs_ensure_packages LIST...: as root installs what is missing of the given lists;
 # otherwise prints the install line and stops.

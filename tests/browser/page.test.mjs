@@ -1,5 +1,6 @@
-// The browser build's page in Debian's chromium, against the native headless program of the
-// same moment: the same picture pixel for pixel, the same report, the same saved files.
+// The browser build's page in the browser under test (chromium or firefox, see support.mjs),
+// against the native headless program of the same moment: the same picture pixel for pixel,
+// the same report, the same saved files.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
@@ -219,7 +220,7 @@ describe('the page', () => {
     const { page } = await openPage(site.browser, site.url);
     await toMenu(page);
     await sleep(500);
-    const pids = chromiumProcesses(site.browser.process().pid);
+    const pids = browserProcesses(site.browser.process().pid);
     const seconds = 5;
     const before = cpuSeconds(pids);
     await sleep(seconds * 1000);
@@ -251,7 +252,7 @@ describe('the single-file page', () => {
 });
 
 // The browser's process and all below it.
-function chromiumProcesses(root) {
+function browserProcesses(root) {
   const children = new Map();
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;

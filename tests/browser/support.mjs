@@ -1,6 +1,7 @@
-// Shared by the browser tests: the served site, Debian's chromium through puppeteer-core, the
-// picture on the page's canvas as colour numbers, and the native headless program as the
-// reference for the same moment.
+// Shared by the browser tests: the served site, Debian's chromium or firefox-esr through
+// puppeteer-core (HS_BROWSER=chromium, the default, or firefox), the picture on the page's
+// canvas as colour numbers, and the native headless program as the reference for the same
+// moment.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -16,6 +17,10 @@ export const sourceDir = resolve(here, '../..');
 export const webDir = process.env.HS_WEB_DIR || join(sourceDir, 'build/web');
 export const nativeHeadless = process.env.HS_NATIVE_HEADLESS || join(sourceDir, 'build/release/hardspheres-headless');
 export const chromium = process.env.HS_CHROMIUM || '/usr/bin/chromium';
+export const firefox = process.env.HS_FIREFOX || '/usr/bin/firefox-esr';
+/// The browser the tests drive: 'chromium' (over the DevTools protocol) or 'firefox' (over
+/// WebDriver BiDi).
+export const browserName = process.env.HS_BROWSER || 'chromium';
 
 export const W = 640, H = 480;
 /// The standard EGA/VGA colours, as the program's palette.
@@ -30,17 +35,19 @@ export function freshDir(prefix) {
   return mkdtempSync(join(tmpdir(), `hs-${prefix}-`));
 }
 
-/// The site on 127.0.0.1 and a chromium with a fresh profile; close() ends both.
+/// The site on 127.0.0.1 and the browser with a fresh profile; close() ends both.
 export async function startBrowser() {
   const server = await serveSite(join(webDir, 'site'));
   const profile = freshDir('profile');
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir: profile,
-    // Root in a container has no user namespaces for chromium's sandbox.
-    args: ['--no-sandbox', '--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check'],
-  });
+  const browser = browserName === 'firefox'
+    ? await puppeteer.launch({ browser: 'firefox', executablePath: firefox, headless: true, userDataDir: profile })
+    : await puppeteer.launch({
+      executablePath: chromium,
+      headless: true,
+      userDataDir: profile,
+      // Root in a container has no user namespaces for chromium's sandbox.
+      args: ['--no-sandbox', '--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check'],
+    });
   return {
     browser,
     url: `http://127.0.0.1:${server.address().port}/`,
@@ -53,14 +60,19 @@ export async function startBrowser() {
 }
 
 /// A page on url whose program has started (wasm loaded, storage read), as on a first visit:
-/// the site's storage is cleared first. Downloads go to the returned folder.
-export async function openPage(browser, url) {
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1300, height: 1000 });
+/// a fresh browser context of its own (empty storage), closed with the page. Downloads go to
+/// the returned folder. viewport: puppeteer's (width, height, deviceScaleFactor, hasTouch,
+/// isMobile).
+export async function openPage(browser, url, viewport = { width: 1300, height: 1000 }) {
   const downloads = freshDir('downloads');
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await session.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'all' });
+  const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+  const page = await context.newPage();
+  const closePage = page.close.bind(page);
+  page.close = async () => {
+    await closePage();
+    await context.close();
+  };
+  await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(url);
@@ -87,16 +99,18 @@ export async function waitForOutput(page, text, timeoutMs = 60000) {
   await waitUntil(page, (t) => Module.hsOutput.some((line) => line.includes(t)), `the line "${text}"`, timeoutMs, text);
 }
 
-/// The canvas as colour numbers (a pixel outside the palette is -1).
-export async function canvasPicture(page) {
-  const rgba = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; i += 32768) text += String.fromCharCode.apply(null, data.subarray(i, i + 32768));
-    return btoa(text);
-  });
-  const bytes = Buffer.from(rgba, 'base64');
+/// Run in the page: the canvas's RGBA bytes in base64.
+export function canvasRgbaInPage() {
+  const canvas = document.getElementById('screen');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = '';
+  for (let i = 0; i < data.length; i += 32768) text += String.fromCharCode.apply(null, data.subarray(i, i + 32768));
+  return btoa(text);
+}
+
+/// The canvas's RGBA bytes in base64 as colour numbers (a pixel outside the palette is -1).
+export function pictureFromRgba(base64) {
+  const bytes = Buffer.from(base64, 'base64');
   const index = new Map(PALETTE.map((rgb, c) => [rgb, c]));
   const picture = new Int16Array(W * H);
   for (let i = 0; i < W * H; ++i) {
@@ -104,6 +118,11 @@ export async function canvasPicture(page) {
     picture[i] = index.has(rgb) && bytes[4 * i + 3] === 255 ? index.get(rgb) : -1;
   }
   return picture;
+}
+
+/// The canvas as colour numbers (a pixel outside the palette is -1).
+export async function canvasPicture(page) {
+  return pictureFromRgba(await page.evaluate(canvasRgbaInPage));
 }
 
 /// Pixels in which two pictures differ, with the first few for the message.

@@ -1,0 +1,46 @@
+// The page in WebKitGTK (webkit.mjs): it starts, shows the native program's pictures, takes
+// keys, and keeps a save across a reload.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { runNative } from './support.mjs';
+import { Key, startWebKit } from './webkit.mjs';
+
+const TO_MENU = 'key Enter\nkey a\n';
+const QUIT = 'key x\nkey y\n';
+
+let page;
+before(async () => {
+  page = await startWebKit();
+});
+after(async () => {
+  await page.close();
+});
+
+describe('the page in WebKit', () => {
+  test('starts, shows the native pictures and takes keys', async () => {
+    const native = runNative('shot start\n' + TO_MENU + 'shot menu\n' + QUIT);
+    await page.open();
+    await page.waitForPicture(native.shots.start, 'start-up screen');
+    await page.settled();
+    await page.keys(Key.ENTER);
+    await page.settled();
+    await page.keys('a');
+    await page.settled();
+    await page.waitForPicture(native.shots.menu, 'menu');
+    assert.equal(await page.evaluate(() => document.getElementById('status').textContent), '');
+  });
+
+  test('keeps a saved experiment across a reload', async () => {
+    const native = runNative(TO_MENU + 'key s\ntype exp1\nkey Enter\ntype y\nkey Enter\nkey Enter\n' + QUIT);
+    for (const k of ['s', 'exp1', Key.ENTER, 'y', Key.ENTER, Key.ENTER]) {
+      await page.keys(k);
+      await page.settled();
+    }
+    await page.waitUntil(() => !Module.hsStorage().busy, 'the files to be stored');
+    const saved = await page.evaluate(() => Array.from(FS.readFile('/work/exp1.mol')));
+    assert.ok(Buffer.from(saved).equals(native.file('exp1.mol')), 'the same file as the native program saves');
+    await page.open();
+    const kept = await page.evaluate(() => Array.from(FS.readFile('/work/exp1.mol')));
+    assert.ok(Buffer.from(kept).equals(native.file('exp1.mol')), 'kept across the reload');
+  });
+});

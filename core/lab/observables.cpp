@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/lab/disc_pair.h"
+#include "core/lab/internal/disc_pair.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/lab/disc_pair.h"
+#include "core/lab/internal/disc_pair.h"
 #include "core/lab/event_discs.h"
 #include "core/lab/observables.h"
 #include "core/lab/starts.h"

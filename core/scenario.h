@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/placement.h"
+#include "core/sim_state.h"
 
 /// RoomSize := sqrt(NumMolecules / RoomDensity), the count divided as a real.
 void DeriveRoomSize();
@@ -19,7 +20,7 @@ PlacementResult SetUpExperiment(int16_t molecules, double density, double diamet
 
 /// Steps of the standard gas: the largest count whose every hundredth step has a history
 /// slot, so that a long run never stops early.
-inline constexpr int32_t StandardGasSteps = 100099;
+inline constexpr int32_t StandardGasSteps = MaxSteps;
 
 /// The standard gas of the benchmarks and the long tests, as the program would have it
 /// just after start: a zeroed record and generator, then `molecules` molecules placed

@@ -8,6 +8,9 @@
 inline constexpr int MaxMolecules = 1000;  ///< molecules
 inline constexpr int MaxSamples = 1000;    ///< history samples, one per 100 steps
 inline constexpr int DensitySlots = 80;    ///< pressure-against-density slots
+/// The most steps a run can make: sample k is taken at step 100k, so the 1000 samples last
+/// until step 100099 [steps].
+inline constexpr int32_t MaxSteps = MaxSamples * 100 + 99;
 
 /// Fixed array counted from 1, as the model counts molecules (1..N), samples (1..1000)
 /// and density slots (1..80). This is the only place where that count is turned into

@@ -20,7 +20,9 @@ bool ParseConfig(std::string_view bytes, ConfigSettings& settings, int& malforme
   settings.DensityLine = reader.ValueLine();
   if (!sound(reader.ReadReal(settings.Diameter))) return false;
   settings.DiameterLine = reader.ValueLine();
-  return sound(reader.ReadInteger(settings.NumSteps));
+  if (!sound(reader.ReadInteger(settings.NumSteps))) return false;
+  settings.StepsLine = reader.ValueLine();
+  return true;
 }
 
 bool MoleculesFitRoom(double count, double diameter, double roomSize) {

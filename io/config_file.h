@@ -21,6 +21,7 @@ struct ConfigSettings {
   int CountLine = 0;         ///< line of NumMolecules (counted from 1)
   int DensityLine = 0;       ///< line of RoomDensity
   int DiameterLine = 0;      ///< line of Diameter
+  int StepsLine = 0;         ///< line of NumSteps
 };
 
 /// Reads the four values from the file's bytes by the text-file rules; a value missing at

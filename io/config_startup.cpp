@@ -26,9 +26,9 @@ std::string LineLocation(int line) {
   return std::string(ConfigFileName) + " line " + std::to_string(line);
 }
 
-/// The values that would overflow the molecule arrays or leave placement without room are
-/// refused; everything else is taken as it stands (a count of 1, any step count). Runs on
-/// the values as read, before RoomSize is derived from them.
+/// The values that would overflow the molecule arrays or the histories, or leave placement
+/// without room, are refused; everything else is taken as it stands (a count of 1, a step
+/// count of 0 or below). Runs on the values as read, before RoomSize is derived from them.
 void CheckSettings(const ConfigSettings& c) {
   if (c.NumMolecules < 1 || c.NumMolecules > MaxMolecules) {
     RefuseConfig(LineLocation(c.CountLine) + ": number of molecules " +
@@ -43,6 +43,12 @@ void CheckSettings(const ConfigSettings& c) {
   if (!(c.Diameter >= 0)) {
     RefuseConfig(LineLocation(c.DiameterLine) + ": molecule diameter " +
                  FixedText(c.Diameter, 3) + " must be 0 or more.");
+  }
+  // Past the last sample a run would write no status lines and Save would fail.
+  if (c.NumSteps > MaxSteps) {
+    RefuseConfig(LineLocation(c.StepsLine) + ": number of steps " + std::to_string(c.NumSteps) +
+                 " is above " + std::to_string(MaxSteps) + " (a run keeps one sample every 100 steps, " +
+                 std::to_string(MaxSamples) + " in all).");
   }
 }
 

@@ -25,6 +25,8 @@ TEST(IoConfigRead, ValuesAsTheReadingRulesGiveThem) {
        {"1", " 1.00000000000000E-0002", " 0.00000000000000E+0000", "50"}},
       {"any step count", "10\r\n0.2\r\n0.3\r\n-7\r\n",
        {"10", " 2.00000000000000E-0001", " 3.00000000000000E-0001", "-7"}},
+      {"the most steps the histories hold", "10\r\n0.2\r\n0.3\r\n100099\r\n",
+       {"10", " 2.00000000000000E-0001", " 3.00000000000000E-0001", "100099"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +71,12 @@ TEST(IoConfigRead, FatalCasesEndTheProgram) {
       {"molecules do not fit", "100\r\n0.5\r\n2\r\n1000\r\n", 1,
        "tirvak.cfg: 100 molecules of diameter 2.000 do not fit the room of side 14.142 "
        "(count x diameter^2 must be below side^2, count x diameter / 2 below the side)."},
+      {"steps past the last sample", "10\r\n0.2\r\n0.3\r\n100100\r\n", 1,
+       "tirvak.cfg line 4: number of steps 100100 is above 100099 (a run keeps one sample every "
+       "100 steps, 1000 in all)."},
+      {"steps on a later line", "10\r\n\r\n0.2\r\n0.3\r\n$7FFFFFFF\r\n", 1,
+       "tirvak.cfg line 5: number of steps 2147483647 is above 100099 (a run keeps one sample "
+       "every 100 steps, 1000 in all)."},
       {"one molecule wider than the room", "1\r\n0.25\r\n3\r\n1000\r\n", 1,
        "tirvak.cfg: 1 molecules of diameter 3.000 do not fit the room of side 2.000 "
        "(count x diameter^2 must be below side^2, count x diameter / 2 below the side)."},

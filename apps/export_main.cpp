@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "io/data_file.h"
 #include "io/export.h"
 #include "io/file_access.h"
@@ -23,32 +25,30 @@ namespace {
 
 constexpr int SpeedClasses = 10;  // the speed graph's classes at its start setting
 
-void Usage() {
-  std::cout <<
-      "usage: hardspheres-export FILE.mol [--out DIR]\n"
-      "\n"
-      "Reads an experiment saved by the program's Save and writes, into DIR (default: the\n"
-      "folder of FILE.mol; made when missing), with FILE the name without .mol:\n"
-      "  FILE-history.csv    step, total x and y momentum, kinetic energy: one row per\n"
-      "                      sample (every 100th step)\n"
-      "  FILE-molecules.csv  index, x, y, vx, vy and speed of every molecule\n"
-      "  FILE-speeds.csv     the 10 speed classes of the speed graph (width 0.2, 0 to 2):\n"
-      "                      molecules counted, and the number the two-dimensional\n"
-      "                      Maxwell-Boltzmann distribution expects at the same mean\n"
-      "                      kinetic energy per molecule\n"
-      "  FILE-lm.png, FILE-wk.png, FILE-v.png\n"
-      "                      the momentum, kinetic energy and speed graphs as the program\n"
-      "                      draws them, cut to the graph\n"
-      "  FILE-speeds-mb.png, FILE-speeds-mb.svg\n"
-      "                      the same speed classes as bars with the Maxwell-Boltzmann\n"
-      "                      curve over them, axes labelled, for a slide\n"
-      "CSV files: a header line, dot decimals, full precision, CR LF line ends.\n"
-      "Standard output: a summary (molecules, steps, mean kinetic energy per molecule,\n"
-      "momentum and energy at the first and last sample and their drift) to 6 significant\n"
-      "digits. A damaged file is refused as the program's Load refuses it; nothing is\n"
-      "written then, nor when an output name is held by a folder or a named pipe.\n"
-      "Exit code 0 on success, 1 when refused or not written, 2 for usage.\n";
-}
+// What --help says after the options: every file the export writes, and what it prints.
+constexpr const char* kHelpFooter =
+    "Writes into DIR, with FILE the name without .mol:\n"
+    "  FILE-history.csv    step, total x and y momentum, kinetic energy: one row per\n"
+    "                      sample (every 100th step)\n"
+    "  FILE-molecules.csv  index, x, y, vx, vy and speed of every molecule\n"
+    "  FILE-speeds.csv     the 10 speed classes of the speed graph (width 0.2, 0 to 2):\n"
+    "                      molecules counted, and the number the two-dimensional\n"
+    "                      Maxwell-Boltzmann distribution expects at the same mean\n"
+    "                      kinetic energy per molecule\n"
+    "  FILE-lm.png, FILE-wk.png, FILE-v.png\n"
+    "                      the momentum, kinetic energy and speed graphs as the program\n"
+    "                      draws them, cut to the graph, each quantity named without a unit\n"
+    "                      (the model has none of its own);\n"
+    "                      the momentum and energy graphs only when the file holds samples\n"
+    "  FILE-speeds-mb.png, FILE-speeds-mb.svg\n"
+    "                      the same speed classes as bars with the Maxwell-Boltzmann\n"
+    "                      curve over them, axes labelled, for a slide\n"
+    "CSV files: a header line, dot decimals, full precision, CR LF line ends.\n"
+    "Standard output: a summary (molecules, steps, mean kinetic energy per molecule,\n"
+    "momentum and energy at the first and last sample and their drift) to 6 significant\n"
+    "digits. A damaged file is refused as the program's Load refuses it; nothing is\n"
+    "written then, nor when an output name is held by a folder or a named pipe.\n"
+    "Exit code 0 on success, 1 when refused or not written, 2 for usage.";
 
 std::string Reason(const DataFileStatus& status) {
   switch (status.Error) {
@@ -68,7 +68,7 @@ constexpr int kCropLeft = 0, kCropTop = 57, kCropRight = 386, kCropBottom = 365;
 // The graph, drawn the program's way and cut out of the screen.
 std::vector<uint8_t> GraphPicture(const std::string& kind, int& width, int& height) {
   SetGraphViewport();
-  GraphView(kind);
+  GraphView(kind, GraphLabels::Report);
   SetFullViewport();
   width = kCropRight - kCropLeft + 1;
   height = kCropBottom - kCropTop + 1;
@@ -96,25 +96,26 @@ const char* const kOutputs[] = {"-history.csv", "-molecules.csv", "-speeds.csv",
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The one definition of the command line: --help, the man page's options and the parsing
+  // all come from here.
+  CLI::App app{"A saved hard-spheres experiment as CSV files and pictures for a report or a slide.",
+               "hardspheres-export"};
   std::string input;
   std::string outDir;
-  for (int a = 1; a < argc; ++a) {
-    const std::string arg = argv[a];
-    if (arg == "--help" || arg == "-h") {
-      Usage();
-      return 0;
-    }
-    if (arg == "--out" && a + 1 < argc) {
-      outDir = argv[++a];
-    } else if (input.empty() && arg.rfind("--", 0) != 0) {
-      input = arg;
-    } else {
-      Usage();
-      return 2;
-    }
-  }
-  if (input.empty()) {
-    Usage();
+  app.add_option("FILE.mol", input, "an experiment saved by the program's Save")
+      ->required()
+      ->type_name("");
+  app.add_option("--out", outDir,
+                 "the folder DIR to write into, made when missing (default: the folder of FILE.mol)")
+      ->type_name("DIR");
+  app.footer(kHelpFooter);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "hardspheres-export: " << e.what() << "\n\n" << app.help();
     return 2;
   }
 
@@ -158,9 +159,13 @@ int main(int argc, char** argv) {
   device::UseHeadlessBackend(std::string(), dir.string());
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
+  // Without a sample the time graphs would be empty axes with zeros for labels: they are
+  // left out, and the summary says why.
+  const bool samples = StoredSamples() > 0;
   for (const auto& [kind, suffix] : {std::pair<std::string, std::string>{"Lm", "-lm.png"},
                                      {"Wk", "-wk.png"},
                                      {SpeedGraphName, "-v.png"}}) {
+    if (!samples && kind != SpeedGraphName) continue;
     int width = 0, height = 0;
     const std::vector<uint8_t> picture = GraphPicture(kind, width, height);
     ok = ok && device::WriteIndexedPng(target(suffix).string(), picture.data(), width, height);

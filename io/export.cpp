@@ -11,14 +11,13 @@
 #include "io/data_file.h"
 #include "io/text_file.h"
 
-namespace {
-
-// History samples the state holds: those of the steps made, at most the 1000 slots.
 int StoredSamples() {
   const int k = SampleCount(SimState.StepNumber);
   if (k < 0) return 0;
   return k > MaxSamples ? MaxSamples : k;
 }
+
+namespace {
 
 // A number for people to read: 6 significant digits ("47.7043", "-1.2e-15").
 std::string Readable(double value) {
@@ -77,7 +76,10 @@ std::string ExportSummary() {
   text += "Steps: " + std::to_string(s.StepNumber) + " of " + std::to_string(s.NumSteps) + "\n";
   text += "Mean kinetic energy per molecule: " + Readable(MeanKineticEnergy()) + "\n";
   text += "Samples: " + std::to_string(k) + "\n";
-  if (k == 0) return text + "No samples yet (fewer than 100 steps made).\n";
+  if (k == 0) {
+    return text + "No samples yet (fewer than 100 steps made): the history has no rows, and "
+                  "the momentum and energy graphs are not drawn.\n";
+  }
   const auto sample = [&](const char* name, int slot) {
     return std::string(name) + " (step " + std::to_string(100 * slot) +
            "): momentum x " + Readable(s.GkxHistory[slot]) + ", momentum y " +

@@ -4,6 +4,9 @@
 
 #include <string>
 
+/// History samples the experiment in SimState holds: one per 100 steps made, at most the
+/// 1000 slots.
+int StoredSamples();
 /// step, total x and y momentum, kinetic energy: one row per history sample.
 std::string HistoryCsv();
 /// index, x, y, vx, vy, speed: one row per molecule.

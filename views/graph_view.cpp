@@ -53,7 +53,12 @@ void TimeFooter() {
   outtextxy(300, 270, FixedText(progress, 2) + " %");
 }
 
-void EnergyGraph() {
+// The caption of a quantity: the screen's own, or the report's.
+const char* Caption(GraphLabels labels, const char* screen, const char* report) {
+  return labels == GraphLabels::Screen ? screen : report;
+}
+
+void EnergyGraph(GraphLabels labels) {
   const SimStateRecord& s = SimState;
   const double w1 = s.WkHistory[1];
   TimeAxes(true);
@@ -70,7 +75,7 @@ void EnergyGraph() {
   setcolor(3);
   outtextxy(8, 82, FixedText(w1, 1));
   outtextxy(40, 350, "Kinetic energy");
-  outtextxy(40, 65, "Wk[J]");
+  outtextxy(40, 65, Caption(labels, "Wk[J]", "Wk"));
   TimeFooter();
 }
 
@@ -85,7 +90,7 @@ void MomentumCurve(const Array1<double, MaxSamples>& history, int color, int slo
   }
 }
 
-void MomentumGraph() {
+void MomentumGraph(GraphLabels labels) {
   const SimStateRecord& s = SimState;
   TimeAxes(false);
   const int slots = PlottedSlots();
@@ -94,15 +99,19 @@ void MomentumGraph() {
   MomentumCurve(s.GkyHistory, 3, slots);
   // The right-hand label shows the last plotted slot; with none plotted there is none.
   if (slots >= 1) {
-    outtextxy(330, TruncCoord(240.0 - 4.0 * s.GkyHistory[1]), FixedText(s.GkyHistory[slots], 1));
+    int y = TruncCoord(240.0 - 4.0 * s.GkyHistory[1]);
+    // On the screen the label may run into the footer's "Step Number" (rows 250 to 277 at
+    // x 290 on); a report moves it just below the footer.
+    if (labels == GraphLabels::Report && y > 242 && y < 278) y = 280;
+    outtextxy(330, y, FixedText(s.GkyHistory[slots], 1));
   }
   setcolor(3);
   outtextxy(40, 350, "Linear momentum");
-  outtextxy(40, 65, "Lm[pgm/s]");
+  outtextxy(40, 65, Caption(labels, "Lm[pgm/s]", "Lm"));
   TimeFooter();
 }
 
-void SpeedGraph() {
+void SpeedGraph(GraphLabels labels) {
   const SimStateRecord& s = SimState;
   const int r = XRatioStep;
   const int classes = 10 * r + 10;
@@ -125,7 +134,7 @@ void SpeedGraph() {
 
   setcolor(3);
   outtextxy(40, 350, "Velocity per molecules");
-  outtextxy(270, 250, "V[ ]");
+  outtextxy(270, 250, Caption(labels, "V[ ]", "|v|"));
   outtextxy(40, 65, "Number of molecules");
 
   setcolor(14);
@@ -165,7 +174,7 @@ void PressureGraph() {
 
 }  // namespace
 
-void GraphView(const std::string& kind) {
+void GraphView(const std::string& kind, GraphLabels labels) {
   clearviewport();
   setfillstyle(SOLID_FILL, 8);
   bar(0, 385, 402, 402);
@@ -175,11 +184,11 @@ void GraphView(const std::string& kind) {
   line(50, 240, 320, 240);
   line(50, 80, 50, 300);
   if (kind == SpeedGraphName) {
-    SpeedGraph();
+    SpeedGraph(labels);
   } else if (kind == "Wk") {
-    EnergyGraph();
+    EnergyGraph(labels);
   } else if (kind == "Lm") {
-    MomentumGraph();
+    MomentumGraph(labels);
   } else if (kind == "Pq") {
     PressureGraph();
   }

@@ -10,9 +10,10 @@
 
 namespace {
 
-std::string Digits(double value, int significant) {
+// A number to `significant` digits; `keepZeros` keeps the trailing ones ("0.500").
+std::string Digits(double value, int significant, bool keepZeros = false) {
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.*g", significant, value);
+  std::snprintf(buffer, sizeof buffer, keepZeros ? "%#.*g" : "%.*g", significant, value);
   return buffer;
 }
 
@@ -48,7 +49,7 @@ chart::Chart SpeedHistogramChart(int classes) {
     peak = std::max(peak, expected);
   }
   c.series = {bars, curve};
-  c.notes = {"class width " + Digits(width, 3), "mean energy " + Digits(energy, 3)};
+  c.notes = {"class width " + Digits(width, 3), "mean energy " + Digits(energy, 3, true)};
   // Room above the tallest bar or the curve's peak for the legend.
   const double top = std::max<double>(highest, peak) * 1.45;
   const chart::Ticks ticks = chart::ChooseTicks(0, top > 0 ? top : 1, 0, true);

@@ -173,8 +173,8 @@ TEST(ViewsCalcRun, GasKeepsMomentumAndNearlyItsEnergy) {
 
 TEST(ViewsCalcRun, LongRunStopsSamplingAtTheLastSlot) {
   // 100 000 steps fill the 1000 history slots; the steps beyond are run but not sampled.
-  const harness::Run run =
-      RunScript(Start() + CalcOnce() + Quit, ConfigText(1, 0.25, 0.1, 100250));
+  // (Only a data file can ask for so many steps.)
+  const harness::Run run = views_test::RunLoneMoleculeFile(100250, CalcOnce() + Quit);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> status = StatusLines(run.out);
   ASSERT_EQ(status.size(), 1000u);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sim_state.h"
 #include "tests/e2e/views_test_support.h"
 #include "tests/support/harness.h"
 
@@ -157,8 +158,8 @@ TEST(ViewsGraphView, PlusDoesNothingWhileAnotherGraphIsCurrent) {
 // After a calculation run of one molecule (edge line, moving in -x at a speed in
 // (0.999, 1), never colliding) every sample is Gkx = Vx, shown -1.0, Gky = 0 and
 // Wk = Vx^2/2 in (0.499, 0.5), all exactly equal.
-std::string RunThenGraphs() {
-  return Start() + "key a\nuntil-text Press key to continue\nkey Enter\n" +
+std::string GraphsAfterARun() {
+  return "key a\nuntil-text Press key to continue\nkey Enter\n"
          "key m\nidle 5\nshot lm\nkey w\nidle 5\nshot wk\n" + Quit;
 }
 
@@ -172,12 +173,16 @@ TEST(ViewsGraphView, TimeGraphsOfALoneMolecule) {
   const Case cases[] = {
       {1000, 250, "1000", "100.00"},  // K = 10 slots at x 70, 90, ... 250
       {1500, 250, "1500", "100.00"},  // K = 15 slots, x(15) = 50 + 200
-      {120000, 216, "120000", "100.00"},  // K = min(1200, 1000), x(1000) = 50 + Trunc(166.67)
+      // K = min(1200, 1000), x(1000) = 50 + Trunc(166.67); so many steps only from a data
+      // file, with the same molecule in it
+      {120000, 216, "120000", "100.00"},
   };
   ASSERT_EQ(Digits().Known(), 11u);
   for (const Case& c : cases) {
     SCOPED_TRACE("NumSteps " + std::to_string(c.numSteps));
-    const harness::Run run = RunScript(RunThenGraphs(), ConfigText(1, 0.25, 0.1, c.numSteps));
+    const harness::Run run = c.numSteps > MaxSteps
+                                 ? views_test::RunLoneMoleculeFile(c.numSteps, GraphsAfterARun())
+                                 : RunScript(Start() + GraphsAfterARun(), ConfigText(1, 0.25, 0.1, c.numSteps));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Image lm = LoadPng(run.Shot("lm"));
     const Image wk = LoadPng(run.Shot("wk"));

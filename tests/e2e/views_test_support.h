@@ -23,6 +23,19 @@ inline std::string Start(char placement = 'e') {
   return std::string("key Enter\nkey ") + placement + "\n";
 }
 
+/// A run longer than the histories hold (more than 100099 steps) can only come from a data
+/// file, since start-up refuses such a step count. This runs `script` after loading one:
+/// one molecule at the room's centre moving in -x at speed 0.9995 (as the edge line would
+/// place it: Wk in (0.499, 0.5), Gkx shown -1.0), room side 2 (density 0.25), diameter 0.1,
+/// step 0 of numSteps.
+inline harness::Run RunLoneMoleculeFile(int numSteps, const std::string& script) {
+  const std::string dir = harness::FreshDir();
+  harness::WriteFile(dir + "/lone.mol", std::to_string(numSteps) +
+                                            "\r\n0\r\n1\r\n2\r\n0.1\r\n-0.9995\r\n0\r\n1\r\n1\r\n");
+  return harness::RunIn(dir, Start() + "key l\ntype lone\nkey Enter\ntype y\nkey Enter\nkey Enter\n" + script,
+                        harness::ConfigText(1, 0.25, 0.1, 1000));
+}
+
 /// The text-screen lines of a run, without line-end characters.
 inline std::vector<std::string> Lines(const std::string& out) {
   std::vector<std::string> lines;

@@ -138,22 +138,6 @@ double SummaryValue(const harness::Run& run, const std::string& name, const std:
   return std::stod(text.substr(at + label.size()));
 }
 
-// True when the shot shows `text` in colour c at (x, y), cell for cell as the program's
-// font draws it.
-bool Shows(const harness::Image& shot, int x, int y, const std::string& text, int c) {
-  int driver = DETECT, mode = 0;
-  initgraph(&driver, &mode, "");
-  setcolor(c);
-  outtextxy(x, y, text);
-  const harness::Image drawn = harness::ScreenImage();
-  closegraph();
-  for (size_t k = 0; k <= text.size(); ++k) {  // one cell more: nothing follows the text
-    const int cx = x + 8 * static_cast<int>(k);
-    if (harness::Cell(shot, cx, y, c) != harness::Cell(drawn, cx, y, c)) return false;
-  }
-  return true;
-}
-
 // ---- The exercises --------------------------------------------------------------------------
 
 constexpr double kChiSquareBound = 12.6;  // what 95% of true samples stay below, 6 classes free
@@ -342,9 +326,9 @@ TEST(Lessons, LongStepsLoseEnergyAndTheLargestLetsMoleculesEscapeASmallRoom) {
   EXPECT_LT(At(runs[1], 2000).collisions, 10 * At(runs[0], 2000).collisions);
 
   // The panel: the first "+" after the Change goes from 2.01 on, so 2.01 stayed in force.
-  EXPECT_TRUE(Shows(harness::ExpectShot(run, "limits-step-time"), 575, 229, "4.01", 11));
-  EXPECT_TRUE(Shows(harness::ExpectShot(run, "limits-escape"), 575, 229, "20.00", 11));
-  EXPECT_TRUE(Shows(harness::ExpectShot(run, "limits-back"), 575, 229, "0.01", 11));
+  EXPECT_TRUE(harness::ShowsText(harness::ExpectShot(run, "limits-step-time"), 575, 229, "4.01", 11));
+  EXPECT_TRUE(harness::ShowsText(harness::ExpectShot(run, "limits-escape"), 575, 229, "20.00", 11));
+  EXPECT_TRUE(harness::ShowsText(harness::ExpectShot(run, "limits-back"), 575, 229, "0.01", 11));
 
   // At 20.00 the small room (20 molecules, side 6.3) is emptied: no disc left in the
   // picture, and the saved positions lie outside the room.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "core/maxwell.h"
 #include "io/data_file.h"
 #include "tests/support/harness.h"
+#include "tests/support/screen_image.h"
 #include "views/chart.h"
 #include "views/speed_chart.h"
 
@@ -153,9 +155,17 @@ TEST(Export, OutputNamesThatAreNotOrdinaryFilesAreRefusedAndNothingIsWritten) {
   }
 }
 
-TEST(Export, PicturesAreTheProgramsGraphsWithoutTheButtonStrip) {
+// The pictures are the program's graphs cut out of the screen, with the report's captions:
+// the screen's "Wk[J]", "Lm[pgm/s]" and "V[ ]" name units the model does not have, and the
+// screen's y-momentum label runs into "Step Number" when the momentum is near -2.4.
+TEST(Export, PicturesAreTheProgramsGraphsWithTheReportsCaptions) {
+  // The hand-made file with a y momentum of -2.4 in both samples (label row 249).
+  std::string file = kHandMade;
+  for (int k = 0; k < 2; ++k) {
+    file.replace(file.find("-0.25\r\n"), 7, "-2.4\r\n");
+  }
   const std::string dir = harness::FreshDir();
-  harness::WriteFile(dir + "/t.mol", kHandMade);
+  harness::WriteFile(dir + "/t.mol", file);
   ASSERT_EQ(RunExport(dir, "t.mol").exitCode, 0);
 
   const std::string script =
@@ -163,27 +173,87 @@ TEST(Export, PicturesAreTheProgramsGraphsWithoutTheButtonStrip) {
       "key m\nidle 3\nshot lm\nkey w\nidle 3\nshot wk\nkey v\nidle 3\nshot v\n" + harness::Quit;
   const harness::Run run = harness::RunIn(dir, script, harness::ConfigText(3, 0.03, 0.1, 1000));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  for (const char* name : {"lm", "wk", "v"}) {
-    const harness::Image screen = harness::LoadPng(run.Shot(name));
-    const harness::Image picture = harness::LoadPng(dir + "/t-" + name + ".png");
-    ASSERT_TRUE(screen.Loaded() && picture.Loaded()) << name;
+  // In graph coordinates: where the screen's caption stands and the report's replaces it,
+  // and where the y-momentum label moves (below the footer, row 280).
+  struct Caption {
+    int x, y;
+    std::string screen, report;
+  };
+  const struct {
+    const char* name;
+    std::vector<Caption> captions;
+  } graphs[] = {
+      {"lm", {{40, 65, "Lm[pgm/s]", "Lm"}, {330, 249, "-2.4", ""}, {330, 280, "", "-2.4"}}},
+      {"wk", {{40, 65, "Wk[J]", "Wk"}}},
+      {"v", {{270, 250, "V[ ]", "|v|"}}},
+  };
+  for (const auto& g : graphs) {
+    SCOPED_TRACE(g.name);
+    const harness::Image screen = harness::LoadPng(run.Shot(g.name));
+    const harness::Image picture = harness::LoadPng(dir + "/t-" + g.name + ".png");
+    ASSERT_TRUE(screen.Loaded() && picture.Loaded());
+    ASSERT_EQ(picture.width, kCropWidth);
+    ASSERT_EQ(picture.height, kCropHeight);
+    const auto inCaption = [&](int gx, int gy) {
+      for (const Caption& c : g.captions) {
+        const int cells = static_cast<int>(std::max(c.screen.size(), c.report.size()));
+        if (gx >= c.x && gx < c.x + 8 * cells && gy >= c.y && gy < c.y + 8) return true;
+      }
+      return false;
+    };
+    // Screen and picture in the picture's coordinates (the graph area at (9, 29), cut at
+    // row 57 of it).
+    harness::Image cut = picture;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) cut.pixels[y * picture.width + x] = screen.At(x + 9, y + 29 + kCropTop);
+    }
     int differing = 0;
     for (int y = 0; y < picture.height; ++y) {
       for (int x = 0; x < picture.width; ++x) {
-        if (picture.At(x, y) != screen.At(x + 9, y + 29 + kCropTop)) ++differing;
+        if (picture.At(x, y) != cut.At(x, y) && !inCaption(x, y + kCropTop)) ++differing;
       }
     }
-    EXPECT_EQ(differing, 0) << name;
-    EXPECT_EQ(picture.width, kCropWidth);
-    EXPECT_EQ(picture.height, kCropHeight);
+    EXPECT_EQ(differing, 0);
+    for (const Caption& c : g.captions) {
+      // Captions are drawn in colour 3 (cyan), the momentum label too; on the screen that
+      // label shares its cells with the footer, so only the report's place is read.
+      if (c.report.empty()) continue;
+      EXPECT_TRUE(harness::ShowsText(picture, c.x, c.y - kCropTop, c.report, 3)) << c.report;
+      if (!c.screen.empty()) {
+        EXPECT_TRUE(harness::ShowsText(cut, c.x, c.y - kCropTop, c.screen, 3)) << c.screen;
+      }
+    }
     // Nothing of the graph is cut away: above the button strip (graph rows 385 on), the
     // graph area outside the picture is black.
     const int drawnOutside = 403 * 385 - screen.Count(0, 9, 29, 411, 29 + 384) -
-                             (kCropWidth * kCropHeight - picture.Count(0, 0, 0, kCropWidth - 1, kCropHeight - 1));
-    EXPECT_EQ(drawnOutside, 0) << name;
-    EXPECT_EQ(picture.Count(8, 0, 0, kCropWidth - 1, kCropHeight - 1), 0) << name << ": strip";
+                             (kCropWidth * kCropHeight - cut.Count(0, 0, 0, kCropWidth - 1, kCropHeight - 1));
+    EXPECT_EQ(drawnOutside, 0);
+    EXPECT_EQ(picture.Count(8, 0, 0, kCropWidth - 1, kCropHeight - 1), 0) << "strip";
     // The picture is a real graph, not an empty area: its axes are there in red.
-    EXPECT_GT(picture.Count(4, 50, 240 - kCropTop, 320, 240 - kCropTop), 200) << name;
+    EXPECT_GT(picture.Count(4, 50, 240 - kCropTop, 320, 240 - kCropTop), 200);
+  }
+}
+
+// A file saved before step 100 holds no sample: its history has a header and no row, no
+// momentum or energy graph is drawn (they would be axes labelled with zeros), and the
+// summary says so; the molecules, their speeds and the speed graph are written as ever.
+TEST(Export, AFileWithoutSamplesHasNoTimeGraphsAndSaysWhy) {
+  std::string file = kHandMade;
+  file.replace(file.find("250\r\n"), 5, "50\r\n");
+  file.erase(file.find("0.5\r\n"), std::string("0.5\r\n-0.25\r\n1.5\r\n0.5\r\n-0.25\r\n1.25\r\n").size());
+  const std::string dir = harness::FreshDir();
+  harness::WriteFile(dir + "/t.mol", file);
+  const harness::Run e = RunExport(dir, "t.mol");
+  ASSERT_EQ(e.exitCode, 0) << e.err;
+  EXPECT_NE(e.out.find("Samples: 0\nNo samples yet (fewer than 100 steps made): the history has no rows, and "
+                       "the momentum and energy graphs are not drawn.\n"),
+            std::string::npos)
+      << e.out;
+  EXPECT_EQ(harness::ReadFile(dir + "/t-history.csv"), "step,momentum_x,momentum_y,kinetic_energy\r\n");
+  EXPECT_FALSE(fs::exists(dir + "/t-lm.png"));
+  EXPECT_FALSE(fs::exists(dir + "/t-wk.png"));
+  for (const char* written : {"t-molecules.csv", "t-speeds.csv", "t-v.png", "t-speeds-mb.png", "t-speeds-mb.svg"}) {
+    EXPECT_TRUE(fs::exists(dir + "/" + written)) << written;
   }
 }
 

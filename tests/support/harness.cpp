@@ -1,5 +1,7 @@
 #include "tests/support/harness.h"
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -111,6 +113,24 @@ Image ExpectShot(const Run& run, const std::string& name) {
   Image image = LoadPng(run.Shot(name));
   EXPECT_TRUE(image.Loaded()) << "shot " << name << " missing; stderr: " << run.err;
   return image;
+}
+
+std::set<std::string> LongOptionsIn(const std::string& text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') continue;  // roff's "\\-"
+    plain += text[i];
+  }
+  std::set<std::string> options;
+  for (size_t at = plain.find("--"); at != std::string::npos; at = plain.find("--", at + 2)) {
+    size_t end = at + 2;
+    while (end < plain.size() && (std::islower(static_cast<unsigned char>(plain[end])) || plain[end] == '-')) ++end;
+    if (end > at + 2 && (at == 0 || !std::isalnum(static_cast<unsigned char>(plain[at - 1])))) {
+      options.insert(plain.substr(at, end - at));
+    }
+    at = end - 2;
+  }
+  return options;
 }
 
 }  // namespace harness

@@ -1,6 +1,7 @@
 // Test support: runs hardspheres-headless in a fresh working folder and finds its screenshots.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "tests/support/image.h"
@@ -48,5 +49,10 @@ Run RunTool(const std::string& dir, const std::string& executable, const std::st
 
 /// Loads shot NAME of the run and fails the test when it is missing.
 Image ExpectShot(const Run& run, const std::string& name);
+
+/// The long options ("--out") a text names: a tool's --help, or its man page, whose roff
+/// writes each "-" as "\\-". A man page checked against --help this way cannot drift from the
+/// one definition of the command line.
+std::set<std::string> LongOptionsIn(const std::string& text);
 
 }  // namespace harness

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "core/maxwell.h"
@@ -332,6 +333,26 @@ TEST(Export, HelpDescribesEveryOutput) {
   EXPECT_EQ(named, 8u) << help.out;
   for (const char* what : {"summary", "6 significant", "full precision", "Maxwell", "refused"}) {
     EXPECT_NE(help.out.find(what), std::string::npos) << what;
+  }
+}
+
+// The man page names exactly the options the command line defines.
+TEST(Export, ManPageNamesTheOptionsOfTheCommandLine) {
+  const harness::Run help = RunExport(harness::FreshDir(), "--help");
+  ASSERT_EQ(help.exitCode, 0);
+  const std::set<std::string> defined = harness::LongOptionsIn(help.out);
+  EXPECT_EQ(defined, (std::set<std::string>{"--help", "--out"}));
+  EXPECT_EQ(harness::LongOptionsIn(harness::ReadFile(std::string(HS_SOURCE_DIR) + "/packaging/hardspheres-export.1")),
+            defined);
+}
+
+// Wrong arguments are told, with the usage, and end with exit code 2.
+TEST(Export, WrongArgumentsEndWithTheUsage) {
+  for (const char* args : {"", "--bogus t.mol", "t.mol --out", "a.mol b.mol"}) {
+    SCOPED_TRACE(args);
+    const harness::Run e = RunExport(harness::FreshDir(), args);
+    EXPECT_EQ(e.exitCode, 2);
+    EXPECT_NE(e.err.find("Usage: hardspheres-export"), std::string::npos) << e.err;
   }
 }
 

@@ -24,9 +24,9 @@ constexpr int SampleSpacing = 10;
 
 // Collision rate per disc of the exact motion at packing fraction eta, from Henderson's Z:
 // each collision gives a disc |dv| = v_n, whose flux-weighted mean is sqrt(pi kT / m), so
-// Z - 1 = rate d sqrt(pi m / kT) / 4 (m = kT = d = 1 in the lab). The classic model flies the
-// time the exact model needs for its collisions at this rate.
-double CollisionRate(double eta) { return 4.0 * (HendersonZ(eta) - 1.0) / std::sqrt(3.14159265358979323846); }
+// Z - 1 = rate d sqrt(pi m / kT) / 4 (m = kT = d = 1 in the lab), which is Enskog's rate. The
+// classic model flies the time the exact model needs for its collisions at this rate.
+double CollisionRate(double eta) { return EnskogCollisionRate(eta, 1.0, Diameter); }
 
 // What the measurement needs of a model.
 class Dynamics {

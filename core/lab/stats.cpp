@@ -5,6 +5,11 @@
 
 double HendersonZ(double eta) { return (1.0 + eta * eta / 8.0) / ((1.0 - eta) * (1.0 - eta)); }
 
+double EnskogCollisionRate(double eta, double kT, double diameter) {
+  // Written so that kT = d = 1 rounds exactly as 4 (Z - 1) / sqrt(pi).
+  return 4.0 * (HendersonZ(eta) - 1.0) * std::sqrt(kT) / std::sqrt(3.14159265358979323846) / diameter;
+}
+
 double VirialSeriesZ(double eta) {
   // B_k / B_2^(k-1) for k = 3..10 (Clisby and McCoy, J. Stat. Phys. 122, 15 (2006)).
   static constexpr double Reduced[] = {0.782004,  0.53223180, 0.33355604, 0.1988425,

@@ -10,6 +10,12 @@
 /// Henderson's equation of state for hard discs, (1 + eta^2/8) / (1 - eta)^2.
 double HendersonZ(double eta);
 
+/// Collisions per disc and unit time that Enskog's theory gives hard discs of unit mass and
+/// diameter d at packing fraction eta and temperature kT, with the contact value of g(r) from
+/// Henderson's Z: Z - 1 = 2 eta g(d) and rate = 2 rho d g(d) sqrt(pi kT), so
+/// rate = 4 (Z_Henderson - 1) sqrt(kT / pi) / d [1/time].
+double EnskogCollisionRate(double eta, double kT, double diameter);
+
 /// The two-dimensional virial series with the exact coefficients of Clisby and McCoy (2006),
 /// B_k / B_2^(k-1) for k = 3..10, and B_2 rho = 2 eta, its remainder estimated as a geometric
 /// series with the ratio of the last two terms: 1.2361, 1.5704, 2.0633, 2.829 and 4.107 at

@@ -22,14 +22,14 @@ const std::string kCannotSave = "Cannot save !";
 
 /// Clears the message line of the window (both messages stand there).
 void ClearMessage() {
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(204, 255, 204 + 8 * 13 - 1, 262);
 }
 
 /// One Change: entries are stored as soon as each is finished; attempts repeat until the
 /// settings pass the rules, then the molecules are placed anew.
 void Change(bool& cannotSaveShown) {
-  PressButton(12);
+  PressButton(buttons::Change);
   if (cannotSaveShown) {
     MouseHide();
     ClearMessage();
@@ -37,27 +37,27 @@ void Change(bool& cannotSaveShown) {
     cannotSaveShown = false;
   }
   for (;;) {
-    setcolor(15);
+    setcolor(White);
     ReadField(338, 190, WorkText, 3, false);
     const int32_t count = EntryInteger(WorkText);
     SimState.NumMolecules = count >= INT16_MIN && count <= INT16_MAX ? static_cast<int16_t>(count) : 0;
-    setcolor(8);
+    setcolor(DarkGray);
     outtextxy(204, 255, kDatasWrong);  // erases the message of an earlier attempt
-    setcolor(15);
+    setcolor(White);
     ReadField(338, 200, WorkText, 5, false);
     SimState.RoomDensity = EntryReal(WorkText);
     SimState.Diameter = 0.1;
     ReadField(338, 220, WorkText, 5, false);
     SimState.NumSteps = EntryInteger(WorkText);
     if (SettingsPassRules()) break;
-    setcolor(4);
+    setcolor(Red);
     outtextxy(204, 255, kDatasWrong);
   }
   PlaceMolecules();
 }
 
 void Save(bool& cannotSaveShown) {
-  PressButton(13);
+  PressButton(buttons::SaveConstants);
   const bool saved = WriteConfig();
   if (saved && cannotSaveShown) {
     MouseHide();
@@ -69,7 +69,7 @@ void Save(bool& cannotSaveShown) {
     MouseHide();
     ClearMessage();
     const int color = getcolor();
-    setcolor(4);
+    setcolor(Red);
     outtextxy(204, 255, kCannotSave);
     setcolor(color);
     MouseShow();
@@ -83,19 +83,19 @@ void ConstantsDialog() {
   MouseHide();
   void* saved = SaveScreenArea(185, 150, 405, 350, "ConstantsDialog");
 
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(185, 150, 405, 350);
-  setcolor(15);
+  setcolor(White);
   rectangle(185, 150, 405, 350);
-  setcolor(7);
+  setcolor(LightGray);
   rectangle(195, 185, 395, 245);
-  setcolor(3);
+  setcolor(Cyan);
   outtextxy(202, 160, "Settings:");
   line(202, 168, 265, 168);
-  DrawButton(11, 0);
-  DrawButton(12, 0);
-  DrawButton(13, 0);
-  setcolor(15);
+  DrawButton(buttons::Ok, 0);
+  DrawButton(buttons::Change, 0);
+  DrawButton(buttons::SaveConstants, 0);
+  setcolor(White);
   WorkText = IntText(SimState.NumMolecules);
   outtextxy(202, 190, "Number of molec. :" + WorkText);
   WorkText = FixedText(SimState.RoomDensity, 3);
@@ -109,11 +109,11 @@ void ConstantsDialog() {
 
   bool cannotSaveShown = false;
   for (;;) {
-    if (LeftClickIn(262, 232, 330, 239) || LastKey == 'c') Change(cannotSaveShown);
-    if (LeftClickIn(217, 302, 275, 314) || LastKey == 's') Save(cannotSaveShown);
+    if (LeftClickIn(ButtonClickArea(buttons::Change)) || LastKey == 'c') Change(cannotSaveShown);
+    if (LeftClickIn(ButtonClickArea(buttons::SaveConstants)) || LastKey == 's') Save(cannotSaveShown);
     ReadWaitingKey();
     ReadMouseState();
-    if (LastKey == keys::Enter || LeftClickIn(331, 301, 376, 315)) break;
+    if (LastKey == keys::Enter || LeftClickIn(ButtonFaceArea(buttons::Ok))) break;
   }
 
   CloseDialog(185, 150, saved);

@@ -23,16 +23,16 @@ void SaveLoadData(const std::string& mode) {
   MouseHide();
   SavedImage = SaveScreenArea(200, 150, 400, 350, "SaveLoadData");
 
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(200, 150, 400, 350);
-  setcolor(15);
+  setcolor(White);
   rectangle(200, 150, 400, 350);
-  DrawButton(11, 0);
+  DrawButton(buttons::Ok, 0);
   MouseSetRange(20, 20, 639, 380);
 
-  setcolor(3);
+  setcolor(Cyan);
   outtextxy(210, 170, save ? "Saving Data " : "Loading Data");
-  setcolor(15);
+  setcolor(White);
   outtextxy(220, 190, "If you want to load");
   outtextxy(220, 200, "save enter the name");
   outtextxy(220, 210, "of the file..");
@@ -49,9 +49,9 @@ void SaveLoadData(const std::string& mode) {
   if (WorkText == "n") {
     FileInUse.assign(1, ' ');
   } else {
-    setfillstyle(SOLID_FILL, 0);
+    setfillstyle(SOLID_FILL, Black);
     MouseSetRange(10, 10, 632, 370);
-    setcolor(4);
+    setcolor(Red);
     if (save) {
       // A failed save leaves the state and any file under that name as they were.
       const DataFileError written = WriteDataFile(FileInUse);
@@ -82,7 +82,7 @@ void SaveLoadData(const std::string& mode) {
   do {
     ReadMouseState();
     ReadWaitingKey();
-  } while (LastKey != keys::Enter && !LeftClickIn(331, 301, 376, 315));
+  } while (LastKey != keys::Enter && !LeftClickIn(ButtonFaceArea(buttons::Ok)));
 
   CloseDialog(200, 150, SavedImage);
 }

@@ -19,10 +19,11 @@
 
 namespace {
 
-/// The main menu: buttons 3..10, then Constants; this also refreshes the settings panel.
+/// The main menu: buttons 3..10 (cAlc. to Help), then Constants; this also refreshes the
+/// settings panel.
 void DrawMenu() {
-  for (int16_t id = 3; id <= 10; ++id) DrawButton(id, 0);
-  DrawButton(1, 0);
+  for (int16_t id = buttons::Calc; id <= buttons::Help; ++id) DrawButton(id, 0);
+  DrawButton(buttons::Constants, 0);
 }
 
 /// Start-up step 8 and the return from a cancelled exit.
@@ -54,9 +55,9 @@ void ChangeXRatio(int16_t button, int step) {
   if (XRatioStep > 20) XRatioStep = 20;
   if (XRatioStep < 0) XRatioStep = 0;
   MouseHide();
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(329, 390, 355, 398);
-  setcolor(15);
+  setcolor(White);
   outtextxy(330, 391, IntText(10 * XRatioStep + 10));
   MouseShow();
   SetFullViewport();
@@ -79,9 +80,9 @@ void QuitHandler() { CloseProgram(); }
 /// The exit confirmation in the info panel: Yes ends the program, No returns to the menu.
 void ConfirmExit() {
   MouseSetRange(416, 26, 639, 430);
-  PressButton(5);
+  PressButton(buttons::Exit);
   MouseHide();
-  setcolor(4);
+  setcolor(Red);
   outtextxy(424, 410, "Exit the program ? Yes Noo");
   rectangle(422, 407, 632, 420);
   line(570, 407, 570, 420);
@@ -92,7 +93,7 @@ void ConfirmExit() {
     ReadWaitingKey();
     if (LeftClickIn(604, 408, 631, 419) || LastKey == 'n') {
       MouseHide();
-      setfillstyle(SOLID_FILL, 0);
+      setfillstyle(SOLID_FILL, Black);
       bar(421, 406, 633, 421);
       LastKey = ' ';
       MenuRedraw();
@@ -104,7 +105,7 @@ void ConfirmExit() {
 
 /// cAlc.: the run leaves the text screen, so the main screen is built anew.
 void CalcCommand() {
-  PressButton(3);
+  PressButton(buttons::Calc);
   CalcRun();
   InitScreen();
   ConfineMouseToMenu();
@@ -114,25 +115,18 @@ void CalcCommand() {
 
 /// Graph: the momentum graph, with the menu's Graph button held down while it is drawn.
 void MomentumCommand() {
-  DrawButton(6, 1);
-  ShowGraph(14, "Lm");
-  DrawButton(6, 0);
+  DrawButton(buttons::Graph, 1);
+  ShowGraph(buttons::Momentum, "Lm");
+  DrawButton(buttons::Graph, 0);
 }
 
 /// The speed histogram is on the screen, so its class setting may change.
 bool SpeedGraphShown() { return CurrentGraph == SpeedGraphName; }
 
-/// A rectangle of the screen where a left click fires a command [screen pixels, inclusive];
-/// the default is no area.
-struct ClickArea {
-  int X1 = 0, Y1 = 0, X2 = -1, Y2 = -1;
-  bool Clicked() const { return X1 <= X2 && LeftClickIn(X1, Y1, X2, Y2); }
-};
-
 /// One row of the dispatch table.
 struct CommandRow {
   std::string_view Keys;  ///< each of these keys in LastKey fires the command
-  ClickArea Areas[2];     ///< a left click in one of these fires it
+  int16_t Buttons[2];     ///< a left click in the click area of one of these fires it (0: none)
   bool (*Condition)();    ///< must hold as well; nullptr for none
   void (*Handler)();
 };
@@ -140,26 +134,29 @@ struct CommandRow {
 /// The commands in the order the poll pass tests them. Every row is tested on the input as
 /// the rows before it left it, so a handler that takes the key keeps it from later rows.
 const CommandRow kCommands[] = {
-    {"h", {{494, 219, 556, 229}}, nullptr, [] { PressButton(10); HelpWindow(); }},
-    {"t", {{424, 219, 489, 229}}, nullptr, [] { PressButton(9); AuthorWindow(); }},
-    {"c", {{424, 60, 521, 72}}, nullptr, [] { PressButton(1); ConstantsDialog(); }},
-    {"s", {{434, 120, 495, 127}}, nullptr, [] { PressButton(8); SaveLoadData("save"); }},
-    {"l", {{434, 105, 495, 112}}, nullptr, [] { PressButton(7); SaveLoadData("load"); }},
-    {"i", {{552, 120, 613, 127}}, RunGuard, [] { PressButton(4); ImageView(); }},
-    {"a", {{552, 105, 613, 112}}, RunGuard, CalcCommand},
-    {"gm", {{530, 60, 627, 72}, {13, 416, 49, 428}}, nullptr, MomentumCommand},
-    {"p", {{143, 416, 183, 428}}, nullptr, [] { ShowGraph(26, "Pq"); }},
-    {"v", {{99, 416, 135, 428}}, nullptr, [] { ShowGraph(16, SpeedGraphName); }},
-    {"w", {{52, 416, 95, 428}}, nullptr, [] { ShowGraph(15, "Wk"); }},
-    {"+", {{300, 418, 308, 428}}, SpeedGraphShown, [] { ChangeXRatio(20, +1); }},
-    {"-", {{311, 418, 319, 428}}, SpeedGraphShown, [] { ChangeXRatio(21, -1); }},
-    {"x", {{566, 219, 627, 229}}, nullptr, ConfirmExit},
+    {"h", {buttons::Help}, nullptr, [] { PressButton(buttons::Help); HelpWindow(); }},
+    {"t", {buttons::Author}, nullptr, [] { PressButton(buttons::Author); AuthorWindow(); }},
+    {"c", {buttons::Constants}, nullptr, [] { PressButton(buttons::Constants); ConstantsDialog(); }},
+    {"s", {buttons::Save}, nullptr, [] { PressButton(buttons::Save); SaveLoadData("save"); }},
+    {"l", {buttons::Load}, nullptr, [] { PressButton(buttons::Load); SaveLoadData("load"); }},
+    {"i", {buttons::Image}, RunGuard, [] { PressButton(buttons::Image); ImageView(); }},
+    {"a", {buttons::Calc}, RunGuard, CalcCommand},
+    {"gm", {buttons::Graph, buttons::Momentum}, nullptr, MomentumCommand},
+    {"p", {buttons::Pressure}, nullptr, [] { ShowGraph(buttons::Pressure, "Pq"); }},
+    {"v", {buttons::Speeds}, nullptr, [] { ShowGraph(buttons::Speeds, SpeedGraphName); }},
+    {"w", {buttons::Energy}, nullptr, [] { ShowGraph(buttons::Energy, "Wk"); }},
+    {"+", {buttons::XRatioUp}, SpeedGraphShown, [] { ChangeXRatio(buttons::XRatioUp, +1); }},
+    {"-", {buttons::XRatioDown}, SpeedGraphShown, [] { ChangeXRatio(buttons::XRatioDown, -1); }},
+    {"x", {buttons::Exit}, nullptr, ConfirmExit},
 };
+
+/// A left click in the click area of button id (none for 0, which is no button).
+bool ButtonClicked(int16_t id) { return LeftClickIn(ButtonClickArea(id)); }
 
 /// The row fires on one of its keys or a left click in one of its areas, and its condition.
 bool Fires(const CommandRow& row) {
   const bool fired = row.Keys.find(LastKey) != std::string_view::npos ||
-                     row.Areas[0].Clicked() || row.Areas[1].Clicked();
+                     ButtonClicked(row.Buttons[0]) || ButtonClicked(row.Buttons[1]);
   return fired && (row.Condition == nullptr || row.Condition());
 }
 

@@ -10,34 +10,28 @@
 namespace {
 
 /// The pointer lies on the inner area of "Accidental" with the left button alone down.
-bool OnAccidental() {
-  return MouseState.MouseX > 171 && MouseState.MouseX < 312 && MouseState.MouseY > 181 &&
-         MouseState.MouseY < 190 && MouseState.MouseButtons == 1;
-}
+bool OnAccidental() { return LeftClickIn(ButtonClickArea(buttons::Accidental)); }
 
 /// The pointer lies on the inner area of "Edge line" with the left button alone down.
-bool OnEdgeLine() {
-  return MouseState.MouseX > 171 && MouseState.MouseX < 312 && MouseState.MouseY > 196 &&
-         MouseState.MouseY < 205 && MouseState.MouseButtons == 1;
-}
+bool OnEdgeLine() { return LeftClickIn(ButtonClickArea(buttons::EdgeLine)); }
 
 /// Opens the choice window, waits for a choice and closes it again; on return the cursor
 /// is hidden and MouseState and LastKey still hold the choice. noRoom adds the notice that
 /// the previous attempt found no free place.
 void AskForMode(bool noRoom) {
   MouseHide();
-  setcolor(3);
+  setcolor(Cyan);
   SavedImage = SaveScreenArea(150, 150, 350, 300, "PlaceMolecules");
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(150, 150, 350, 300);
   rectangle(150, 150, 350, 300);
   outtextxy(170, 155, "Molecules position");
   line(170, 163, 315, 163);
-  DrawButton(17, 0);
-  DrawButton(18, 0);
+  DrawButton(buttons::Accidental, 0);
+  DrawButton(buttons::EdgeLine, 0);
   if (noRoom) {
     MouseHide();
-    setcolor(4);
+    setcolor(Red);
     outtextxy(170, 270, "No room for them !");
     MouseShow();
   }

@@ -14,8 +14,8 @@ struct PopupFrame {
   int Color;
 };
 
-/// The please-wait notice (outline colour 2).
-constexpr PopupFrame kPleaseWait{200, 200, 350, 280, 2};
+/// The please-wait notice.
+constexpr PopupFrame kPleaseWait{200, 200, 350, 280, Green};
 
 /// Hides the cursor and saves what the window will cover; returns the save block.
 void* SaveUnder(const PopupFrame& f, const char* location) {
@@ -26,12 +26,12 @@ void* SaveUnder(const PopupFrame& f, const char* location) {
 
 /// Shows O.K., waits for a left click on it or Enter, then puts back what was covered.
 void WaitForOkAndRestore(const PopupFrame& f, void* block) {
-  DrawButton(11, 0);
+  DrawButton(buttons::Ok, 0);
   MouseShow();
   for (;;) {
     ReadMouseState();
     ReadWaitingKey();
-    if (LeftClickIn(332, 302, 375, 314) || LastKey == keys::Enter) break;
+    if (LeftClickIn(ButtonClickArea(buttons::Ok)) || LastKey == keys::Enter) break;
   }
   LastKey = ' ';
   MouseHide();
@@ -42,16 +42,16 @@ void WaitForOkAndRestore(const PopupFrame& f, void* block) {
 }  // namespace
 
 void AuthorWindow() {
-  const PopupFrame f{150, 150, 400, 380, 11};
+  const PopupFrame f{150, 150, 400, 380, LightCyan};
   void* block = SaveUnder(f, "AuthorWindow");
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(f.X1, f.Y1, f.X2, f.Y2);
   rectangle(f.X1, f.Y1, f.X2, f.Y2);
 
-  setcolor(11);
+  setcolor(LightCyan);
   settextstyle(GOTHIC_FONT, HORIZ_DIR, 3);
   outtextxy(170, 150, "Molecular Dynamics");
-  setcolor(15);
+  setcolor(White);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
   outtextxy(180, 180, "simulation using hard");
   outtextxy(180, 190, "spheres version 1.1");
@@ -65,29 +65,29 @@ void AuthorWindow() {
 }
 
 void HelpWindow() {
-  const PopupFrame f{150, 150, 410, 350, 11};
+  const PopupFrame f{150, 150, 410, 350, LightCyan};
   void* block = SaveUnder(f, "HelpWindow");
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(f.X1, f.Y1, f.X2, f.Y2);
-  setfillstyle(SOLID_FILL, 3);
+  setfillstyle(SOLID_FILL, Cyan);
   bar(380, 151, 409, 180);  // under the question mark, inside the outline
   rectangle(f.X1, f.Y1, f.X2, f.Y2);
 
-  setcolor(11);
+  setcolor(LightCyan);
   settextstyle(GOTHIC_FONT, HORIZ_DIR, 3);
   outtextxy(170, 150, "Help");
-  setcolor(4);
+  setcolor(Red);
   settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
   outtextxy(390, 145, "?");
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  setcolor(15);
+  setcolor(White);
   outtextxy(160, 190, "1.Choose option  ");
-  setcolor(7);
+  setcolor(LightGray);
   outtextxy(175, 200, "   with mouse(left button)");
   outtextxy(175, 210, "   keyboard(large character)");
-  setcolor(15);
+  setcolor(White);
   outtextxy(160, 220, "2.Buttons:");
-  setcolor(7);
+  setcolor(LightGray);
   outtextxy(175, 230, "Constants - change settings");
   outtextxy(175, 240, "Graph     - results");
   outtextxy(175, 250, "Calc      - calculate ");
@@ -103,10 +103,10 @@ void PleaseWait() {
   setcolor(kPleaseWait.Color);
   SavedImage = SaveScreenArea(kPleaseWait.X1, kPleaseWait.Y1, kPleaseWait.X2, kPleaseWait.Y2,
                               "PleaseWait");
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(kPleaseWait.X1, kPleaseWait.Y1, kPleaseWait.X2, kPleaseWait.Y2);
   rectangle(kPleaseWait.X1, kPleaseWait.Y1, kPleaseWait.X2, kPleaseWait.Y2);
-  setcolor(7);
+  setcolor(LightGray);
   outtextxy(220, 240, "Please wait...");
 }
 
@@ -114,7 +114,7 @@ void ClosePleaseWait() { RestoreScreenArea(kPleaseWait.X1, kPleaseWait.Y1, Saved
 
 void CloseDialog(int x, int y, void*& block) {
   LastKey = ' ';
-  DrawButton(11, 1);
+  DrawButton(buttons::Ok, 1);
   WaitForButtonRelease();
   MouseHide();
   RestoreScreenArea(x, y, block);

@@ -35,7 +35,7 @@ void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool all
         --n;
         text.resize(static_cast<size_t>(n));
         MouseHide();
-        setfillstyle(SOLID_FILL, 8);
+        setfillstyle(SOLID_FILL, DarkGray);
         bar(x + 8 * n + 8, y, x + 8 * n + 23, y + 7);  // the deleted character and old cursor
         outtextxy(x + 8 * n + 8, y, "_");
         MouseShow();
@@ -46,7 +46,7 @@ void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool all
       MouseHide();
       ++n;
       text += ch;
-      setfillstyle(SOLID_FILL, 8);
+      setfillstyle(SOLID_FILL, DarkGray);
       bar(x + 8 * n, y, x + 8 * n + 15, y + 7);
       outtextxy(x + 8 * n, y, std::string(1, ch));
       outtextxy(x + 8 * n + 8, y, "_");
@@ -56,7 +56,7 @@ void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool all
 
   MouseHide();
   const int color = getcolor();
-  setcolor(8);
+  setcolor(DarkGray);
   line(x + 8 * n + 8, y + 7, x + 8 * n + 15, y + 7);
   setcolor(color);
   MouseShow();

@@ -9,42 +9,59 @@
 
 namespace {
 
-/// One entry of the button table: caption, box and text point [screen or viewport pixels].
+/// Pixels taken off each side of a button's box [pixels].
+struct Margins {
+  int Left, Top, Right, Bottom;
+};
+
+/// The face of a raised button is (x1, y1)-(x2-2, y2-2) with its outline; its inside, the
+/// dialogs' click area of O.K., is the box less these margins.
+constexpr Margins kFaceInside{1, 1, 3, 3};
+/// The click area of most buttons: the face's inside less one pixel all round.
+constexpr Margins kClick{2, 2, 4, 4};
+/// The click area of the animation view's controls and Stop: kClick across, and the box
+/// less one pixel above and below.
+constexpr Margins kControlClick{2, 1, 4, 1};
+
+/// One entry of the button table: caption, box, text point and click area [screen or
+/// viewport pixels].
 struct ButtonEntry {
   int16_t Id;
   const char* Caption;
   int X1, Y1, X2, Y2;  ///< box, corners inclusive
   int TextX, TextY;    ///< top left of the caption when raised
+  Margins Click;       ///< the click area: the box less these
+  bool InGraph;        ///< drawn in the graph viewport: the box is relative to its corner
 };
 
-// Id 19 has no button; ids 14, 15, 16, 20, 21 and 26 are drawn inside the graph viewport,
-// so their boxes are relative to its corner (9, 29).
+// Id 19 has no button. The buttons under the graph are drawn while the graph viewport is set,
+// so their boxes are relative to its corner (9, 29); their click areas are each their own.
 constexpr ButtonEntry kButtons[] = {
-    {1, "Constants", 422, 58, 524, 76, 439, 63},
-    {2, "Stop a", 432, 103, 499, 116, 442, 105},
-    {3, "cAlc.", 550, 103, 617, 116, 563, 105},
-    {4, "Image", 550, 118, 617, 131, 563, 120},
-    {5, "eXit", 564, 217, 631, 233, 577, 221},
-    {6, "Graph G,Wk", 528, 58, 631, 76, 540, 63},
-    {7, "Load", 432, 103, 499, 116, 445, 105},
-    {8, "Save", 432, 118, 499, 131, 445, 120},
-    {9, "auThor", 422, 217, 490, 233, 432, 221},
-    {10, "Help", 492, 217, 560, 233, 510, 221},
-    {11, "O.K.", 330, 300, 379, 318, 340, 305},
-    {12, "Change", 260, 230, 334, 243, 270, 232},
-    {13, "Save", 215, 300, 279, 318, 225, 305},
-    {14, "lM", 2, 387, 44, 400, 10, 389},
-    {15, "Wk", 45, 387, 87, 400, 53, 389},
-    {16, "\xB3V\xB3", 88, 387, 130, 400, 96, 389},
-    {17, "Accidental", 170, 180, 315, 193, 183, 182},
-    {18, "Edge line", 170, 195, 315, 208, 183, 197},
-    {20, "+", 288, 389, 300, 400, 290, 391},
-    {21, "-", 301, 389, 313, 400, 303, 391},
-    {22, "+", 538, 227, 550, 238, 540, 229},
-    {23, "-", 551, 227, 563, 238, 553, 229},
-    {24, "/", 538, 212, 550, 223, 540, 214},
-    {25, "*", 551, 212, 563, 223, 553, 214},
-    {26, "Pq", 132, 387, 174, 400, 140, 389},
+    {buttons::Constants, "Constants", 422, 58, 524, 76, 439, 63, {2, 2, 3, 4}, false},
+    {buttons::Stop, "Stop a", 432, 103, 499, 116, 442, 105, kControlClick, false},
+    {buttons::Calc, "cAlc.", 550, 103, 617, 116, 563, 105, kClick, false},
+    {buttons::Image, "Image", 550, 118, 617, 131, 563, 120, kClick, false},
+    {buttons::Exit, "eXit", 564, 217, 631, 233, 577, 221, kClick, false},
+    {buttons::Graph, "Graph G,Wk", 528, 58, 631, 76, 540, 63, kClick, false},
+    {buttons::Load, "Load", 432, 103, 499, 116, 445, 105, kClick, false},
+    {buttons::Save, "Save", 432, 118, 499, 131, 445, 120, kClick, false},
+    {buttons::Author, "auThor", 422, 217, 490, 233, 432, 221, {2, 2, 1, 4}, false},
+    {buttons::Help, "Help", 492, 217, 560, 233, 510, 221, kClick, false},
+    {buttons::Ok, "O.K.", 330, 300, 379, 318, 340, 305, kClick, false},
+    {buttons::Change, "Change", 260, 230, 334, 243, 270, 232, kClick, false},
+    {buttons::SaveConstants, "Save", 215, 300, 279, 318, 225, 305, kClick, false},
+    {buttons::Momentum, "lM", 2, 387, 44, 400, 10, 389, {2, 0, 4, 1}, true},
+    {buttons::Energy, "Wk", 45, 387, 87, 400, 53, 389, {-2, 0, 1, 1}, true},
+    {buttons::Speeds, "\xB3V\xB3", 88, 387, 130, 400, 96, 389, {2, 0, 4, 1}, true},
+    {buttons::Accidental, "Accidental", 170, 180, 315, 193, 183, 182, kClick, false},
+    {buttons::EdgeLine, "Edge line", 170, 195, 315, 208, 183, 197, kClick, false},
+    {buttons::XRatioUp, "+", 288, 389, 300, 400, 290, 391, {3, 0, 1, 1}, true},
+    {buttons::XRatioDown, "-", 301, 389, 313, 400, 303, 391, {1, 0, 3, 1}, true},
+    {buttons::StepTimeUp, "+", 538, 227, 550, 238, 540, 229, kControlClick, false},
+    {buttons::StepTimeDown, "-", 551, 227, 563, 238, 553, 229, kControlClick, false},
+    {buttons::DensityUp, "/", 538, 212, 550, 223, 540, 214, kControlClick, false},
+    {buttons::DensityDown, "*", 551, 212, 563, 223, 553, 214, kControlClick, false},
+    {buttons::Pressure, "Pq", 132, 387, 174, 400, 140, 389, {2, 0, 0, 1}, true},
 };
 
 const ButtonEntry* FindButton(int16_t id) {
@@ -54,12 +71,29 @@ const ButtonEntry* FindButton(int16_t id) {
   return nullptr;
 }
 
+/// The box of an entry less the margins, on the screen.
+ScreenArea AreaOf(const ButtonEntry* b, const Margins& m) {
+  if (b == nullptr) return {0, 0, -1, -1};
+  const int dx = b->InGraph ? GraphAreaLeft : 0;
+  const int dy = b->InGraph ? GraphAreaTop : 0;
+  return {b->X1 + dx + m.Left, b->Y1 + dy + m.Top, b->X2 + dx - m.Right, b->Y2 + dy - m.Bottom};
+}
+
 /// Registers one linked font; a failure ends the program naming the font.
 void RegisterFont(const BgiFont& font, const char* name) {
   if (registerbgifont(font) < 0) FatalGraphError(name);
 }
 
 }  // namespace
+
+ScreenArea ButtonClickArea(int16_t id) {
+  const ButtonEntry* b = FindButton(id);
+  return AreaOf(b, b != nullptr ? b->Click : Margins{});
+}
+
+ScreenArea ButtonFaceArea(int16_t id) { return AreaOf(FindButton(id), kFaceInside); }
+
+bool LeftClickIn(const ScreenArea& area) { return LeftClickIn(area.X1, area.Y1, area.X2, area.Y2); }
 
 void SetGraphViewport() {
   setviewport(GraphAreaLeft, GraphAreaTop, GraphAreaRight, GraphAreaBottom, true);
@@ -84,10 +118,10 @@ void InitScreen() {
   const int result = graphresult();
   if (result != grOk) EndWithError(1, "Graphics init error: " + grapherrormsg(result));
 
-  setbkcolor(0);
-  setfillstyle(SOLID_FILL, 8);
+  setbkcolor(Black);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(415, 27, 638, 239);  // menu panel
-  setcolor(3);
+  setcolor(Cyan);
   outtextxy(422, 30, "Choose option:");
   outtextxy(422, 250, "Instructions:");
   line(422, 258, 523, 258);
@@ -99,19 +133,19 @@ void InitScreen() {
   outtextxy(20, 438, "Hard spheres - molecular dynamics for teaching computational physics");
   AuthorName = "the Hard spheres team";
 
-  setcolor(7);
+  setcolor(LightGray);
   line(7, 26, 639, 26);     // top
   line(7, 434, 414, 434);   // below the work area
   line(414, 26, 414, 434);  // between work area and panels
   line(414, 240, 639, 240); // between menu panel and info panel
   line(639, 26, 639, 434);  // right edge
   rectangle(7, 435, 639, 447);  // credit strip
-  setcolor(2);
+  setcolor(Green);
   rectangle(8, 28, 412, 432);
   rectangle(7, 27, 413, 433);
 
-  setcolor(4);
-  setfillstyle(SOLID_FILL, 0);
+  setcolor(Red);
+  setfillstyle(SOLID_FILL, Black);
   bar(529, 269, 629, 277);
   outtextxy(530, 270, FileInUse);
 }
@@ -120,8 +154,8 @@ void DrawButton(int16_t id, int16_t offset) {
   MouseHide();
 
   // The settings panel: labels rewritten in place, values on a fresh black column.
-  setcolor(2);
-  setfillstyle(SOLID_FILL, 0);
+  setcolor(Green);
+  setfillstyle(SOLID_FILL, Black);
   bar(560, 298, 638, 357);
   WorkText = IntText(SimState.NumMolecules);
   outtextxy(424, 300, "Number of molecules: " + WorkText);
@@ -137,20 +171,20 @@ void DrawButton(int16_t id, int16_t offset) {
   outtextxy(424, 350, "Collision number   : " + WorkText);
 
   // Group frames of the main menu.
-  setcolor(3);
+  setcolor(Cyan);
   outtextxy(442, 87, "Data");
   outtextxy(555, 87, "Calculus");
-  setcolor(15);
+  setcolor(White);
   rectangle(422, 83, 510, 150);
   rectangle(538, 83, 631, 150);
-  setfillstyle(SOLID_FILL, 0);
+  setfillstyle(SOLID_FILL, Black);
 
   if (const ButtonEntry* b = FindButton(id)) {
     const int o = offset;
     bar(b->X1, b->Y1, b->X2, b->Y2);  // clears the black edge of either face
-    setcolor(15);
+    setcolor(White);
     rectangle(b->X1 + o, b->Y1 + o, b->X2 - 2 + o, b->Y2 - 2 + o);
-    setfillstyle(SOLID_FILL, 8);
+    setfillstyle(SOLID_FILL, DarkGray);
     bar(b->X1 + 1 + o, b->Y1 + 1 + o, b->X2 - 3 + o, b->Y2 - 3 + o);
     outtextxy(b->TextX + o, b->TextY + o, b->Caption);
   }
@@ -167,9 +201,9 @@ void PressButton(int16_t id) {
 
 void ChooseOptionPanel() {
   MouseHide();
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(415, 27, 638, 239);
-  setcolor(3);
+  setcolor(Cyan);
   outtextxy(422, 30, "Choose option:");
   line(422, 38, 530, 38);
   MouseShow();

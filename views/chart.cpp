@@ -12,8 +12,7 @@
 namespace chart {
 namespace {
 
-constexpr int kWhite = 15;
-constexpr int kGrid = 7;        // light grey
+constexpr int kGrid = LightGray;  // the grid lines
 constexpr int kTextSize = 2;    // the 8x8 font at twice its size
 constexpr int kCell = 8 * kTextSize;  // [pixels] per character, both ways
 constexpr int kGap = 8;         // [pixels] between texts and the frame
@@ -325,7 +324,7 @@ std::vector<const Series*> LegendEntries(const Chart& c) {
 
 void DrawChart(const Chart& c, Canvas& canvas) {
   const Frame f = Layout(c);
-  canvas.Fill(0, 0, c.width - 1, c.height - 1, kWhite);
+  canvas.Fill(0, 0, c.width - 1, c.height - 1, White);
 
   // Grid at the ticks, under everything else.
   ForEachTick(f.x, [&](double v) { canvas.Line(f.PixelX(v), f.top, f.PixelX(v), f.bottom, kGrid, 1); });
@@ -391,7 +390,7 @@ void DrawChart(const Chart& c, Canvas& canvas) {
 
   // Legend: a sample of each series beside its label, then the notes.
   if (f.legendRight > f.legendLeft) {
-    canvas.Fill(f.legendLeft, f.legendTop, f.legendRight, f.legendBottom, kWhite);
+    canvas.Fill(f.legendLeft, f.legendTop, f.legendRight, f.legendBottom, White);
     canvas.Outline(f.legendLeft, f.legendTop, f.legendRight, f.legendBottom, Black);
     int y = f.legendTop + kGap / 2 + 3;
     const int sx = f.legendLeft + kGap;

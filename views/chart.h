@@ -31,11 +31,14 @@
 #include <string>
 #include <vector>
 
+#include "ui/device/device.h"
+
 namespace chart {
 
-/// Palette colours that read well on the chart's white ground.
-inline constexpr int Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6,
-                     Grey = 8, LightBlue = 9;
+/// The palette's colours by name (chart::Blue is the device layer's Blue). Those that read
+/// well on the chart's white ground: Black, Blue, Green, Cyan, Red, Magenta, Brown, DarkGray,
+/// LightBlue.
+using enum ::Colour;
 
 /// How a series is drawn.
 enum class Style {

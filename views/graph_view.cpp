@@ -31,7 +31,7 @@ int SlotX(int k) {
   return 50 + TruncCoord(static_cast<double>(k) / SimState.NumSteps * 200.0 * 100.0);
 }
 
-// Ticks and percent labels of the time axis and the ticks of the value axis, in colour 4;
+// Ticks and percent labels of the time axis and the ticks of the value axis, in red;
 // the kinetic-energy graph adds its value labels in the same pass.
 void TimeAxes(bool energyLabels) {
   const double w1 = SimState.WkHistory[1];
@@ -69,10 +69,10 @@ void EnergyGraph(GraphLabels labels) {
     if (wk == 0.0) continue;  // not sampled since placement
     const int y = TruncCoord(240.0 - wk / w1 * 159.0);
     if (wk == w1) moveto(51, y);
-    setcolor(14);
+    setcolor(Yellow);
     lineto(SlotX(k), y);
   }
-  setcolor(3);
+  setcolor(Cyan);
   outtextxy(8, 82, FixedText(w1, 1));
   outtextxy(40, 350, "Kinetic energy");
   outtextxy(40, 65, Caption(labels, "Wk[J]", "Wk"));
@@ -94,9 +94,9 @@ void MomentumGraph(GraphLabels labels) {
   const SimStateRecord& s = SimState;
   TimeAxes(false);
   const int slots = PlottedSlots();
-  MomentumCurve(s.GkxHistory, 14, slots);
+  MomentumCurve(s.GkxHistory, Yellow, slots);
   outtextxy(8, TruncCoord(240.0 - 4.0 * s.GkxHistory[1]), FixedText(s.GkxHistory[1], 1));
-  MomentumCurve(s.GkyHistory, 3, slots);
+  MomentumCurve(s.GkyHistory, Cyan, slots);
   // The right-hand label shows the last plotted slot; with none plotted there is none.
   if (slots >= 1) {
     int y = TruncCoord(240.0 - 4.0 * s.GkyHistory[1]);
@@ -105,7 +105,7 @@ void MomentumGraph(GraphLabels labels) {
     if (labels == GraphLabels::Report && y > 242 && y < 278) y = 280;
     outtextxy(330, y, FixedText(s.GkyHistory[slots], 1));
   }
-  setcolor(3);
+  setcolor(Cyan);
   outtextxy(40, 350, "Linear momentum");
   outtextxy(40, 65, Caption(labels, "Lm[pgm/s]", "Lm"));
   TimeFooter();
@@ -115,13 +115,13 @@ void SpeedGraph(GraphLabels labels) {
   const SimStateRecord& s = SimState;
   const int r = XRatioStep;
   const int classes = 10 * r + 10;
-  DrawButton(20, 0);
-  DrawButton(21, 0);
-  setcolor(15);  // the caption colour DrawButton leaves, made explicit
+  DrawButton(buttons::XRatioUp, 0);
+  DrawButton(buttons::XRatioDown, 0);
+  setcolor(White);  // the caption colour DrawButton leaves, made explicit
   outtextxy(330, 391, IntText(classes));
   outtextxy(220, 391, "X Ratio");
 
-  setcolor(4);
+  setcolor(Red);
   for (int i = 1; i <= 10; ++i) {
     line(50 + 20 * i, 237, 50 + 20 * i, 243);
     line(47, 320 - 20 * i, 53, 320 - 20 * i);
@@ -132,12 +132,12 @@ void SpeedGraph(GraphLabels labels) {
     outtextxy(20, 240 - 20 * i, IntText(RoundCoord(count)));
   }
 
-  setcolor(3);
+  setcolor(Cyan);
   outtextxy(40, 350, "Velocity per molecules");
   outtextxy(270, 250, Caption(labels, "V[ ]", "|v|"));
   outtextxy(40, 65, "Number of molecules");
 
-  setcolor(14);
+  setcolor(Yellow);
   const std::vector<int> counts = SpeedClassCounts(classes);
   for (int j = 0; j <= classes - 1; ++j) {
     const int c = counts[j];
@@ -150,7 +150,7 @@ void SpeedGraph(GraphLabels labels) {
 
 void PressureGraph() {
   const SimStateRecord& s = SimState;
-  setcolor(4);
+  setcolor(Red);
   for (int i = 1; i <= 5; ++i) {
     line(50 + 40 * i, 237, 50 + 40 * i, 243);
     line(47, 320 - 40 * i, 53, 320 - 40 * i);
@@ -163,10 +163,10 @@ void PressureGraph() {
     int y = 240 - TruncCoord(s.PressureCurve[slot] / 10.0 * 160.0);
     if (slot == 1) moveto(51, y);
     if (y < 80) y = 80;
-    setcolor(14);
+    setcolor(Yellow);
     lineto(x, y);
   }
-  setcolor(3);
+  setcolor(Cyan);
   outtextxy(40, 350, "Pressure");
   outtextxy(290, 250, "ro");
   outtextxy(40, 65, "P[ro]");
@@ -176,11 +176,12 @@ void PressureGraph() {
 
 void GraphView(const std::string& kind, GraphLabels labels) {
   clearviewport();
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(0, 385, 402, 402);
-  for (const int16_t id : {14, 15, 16, 26}) DrawButton(id, 0);
+  for (const int16_t id : {buttons::Momentum, buttons::Energy, buttons::Speeds, buttons::Pressure})
+    DrawButton(id, 0);
   MouseHide();
-  setcolor(4);
+  setcolor(Red);
   line(50, 240, 320, 240);
   line(50, 80, 50, 300);
   if (kind == SpeedGraphName) {

@@ -33,7 +33,7 @@ int PixelY(int i) { return RoundCoord(400.0 - SimState.Y[i] / SimState.RoomSize 
 // Rewrites the step-time value of the control panel.
 void ShowStepTime() {
   SetFullViewport();
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(565, 228, 638, 238);
   outtextxy(575, 229, FixedText(SimState.StepTimeMax, 2, 3));
   SetGraphViewport();
@@ -44,11 +44,11 @@ void ShowStepTime() {
 // back at the next step with the new scale.
 void ShowDensity() {
   SetFullViewport();
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(565, 213, 638, 223);
   outtextxy(575, 214, FixedText(SimState.RoomDensity, 2, 3));
-  setcolor(2);
-  setfillstyle(SOLID_FILL, 0);
+  setcolor(Green);
+  setfillstyle(SOLID_FILL, Black);
   bar(424, 308, 635, 316);
   outtextxy(424, 310, "Room density       : " + FixedText(SimState.RoomDensity, 2));
   SetGraphViewport();
@@ -62,28 +62,50 @@ void ShowPressure() {
   MouseHide();
   const double p = SimState.StepNumber >= 1 ? ComputePressure() * 10000.0 : 0.0;
   SetFullViewport();
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(439, 194, 630, 205);
   outtextxy(424, 195, "Pressure = " + FixedText(p, 4) + " *[10^4]");
   SetGraphViewport();
   MouseShow();
 }
 
+// One control of the panel: its button and key change a setting by a step, a value past the
+// bound is set to the clamped one, and the panel shows the new value.
+struct ControlRow {
+  int16_t Button;
+  char Key;
+  double SimStateRecord::*Setting;
+  double Step;     // added at each action [the setting's unit]
+  double Bound;    // a value above it (a positive step) or below it (a negative one) ...
+  double Clamped;  // ... becomes this
+  void (*Show)();
+};
+
+// The step-time and density controls, in the order they are tested at each step.
+constexpr ControlRow kControls[] = {
+    {buttons::StepTimeUp, '+', &SimStateRecord::StepTimeMax, +2.0, 20.0, 20.0, ShowStepTime},
+    {buttons::StepTimeDown, '-', &SimStateRecord::StepTimeMax, -2.0, 1.0, 0.01, ShowStepTime},
+    {buttons::DensityUp, '/', &SimStateRecord::RoomDensity, +0.01, 0.8, 0.8, ShowDensity},
+    {buttons::DensityDown, '*', &SimStateRecord::RoomDensity, -0.01, 0.02, 0.01, ShowDensity},
+};
+constexpr int kControlCount = sizeof kControls / sizeof kControls[0];
+
 // Control panel in place of the menu.
 void DrawControlPanel() {
   ConfineMouseToMenu();
   MouseHide();
   ChooseOptionPanel();
-  for (const int16_t id : {2, 22, 23, 24, 25}) DrawButton(id, 0);
-  setcolor(15);  // the caption colour DrawButton leaves, made explicit
+  DrawButton(buttons::Stop, 0);
+  for (const ControlRow& c : kControls) DrawButton(c.Button, 0);
+  setcolor(White);  // the caption colour DrawButton leaves, made explicit
   outtextxy(422, 214, "Density ");
   outtextxy(422, 229, "Step time max.");
   outtextxy(575, 229, FixedText(SimState.StepTimeMax, 2, 3));
   outtextxy(575, 214, FixedText(SimState.RoomDensity, 2, 3));
-  setcolor(7);
+  setcolor(LightGray);
   line(415, 210, 639, 210);
   line(415, 225, 639, 225);
-  setfillstyle(SOLID_FILL, 8);
+  setfillstyle(SOLID_FILL, DarkGray);
   bar(538, 83, 631, 150);
   MouseShow();
   SetGraphViewport();
@@ -127,23 +149,23 @@ void ImageViewStep(DiscPositions& drawn) {
     if (getcolor() != countersColour) {
       countersColour = getcolor();
       SetFullViewport();
-      setfillstyle(SOLID_FILL, 0);
+      setfillstyle(SOLID_FILL, Black);
       bar(590, 340, 638, 360);
       outtextxy(592, 340, stepText);
       outtextxy(592, 350, collisionText);
       SetGraphViewport();
     }
     // Each disc erases its own old picture, so the others stay visible while it moves.
-    setcolor(0);
-    setfillstyle(SOLID_FILL, 0);
+    setcolor(Black);
+    setfillstyle(SOLID_FILL, Black);
     if (!known) {
       drawn.X[i] = PixelX(i);
       drawn.Y[i] = PixelY(i);
     }
     fillellipse(drawn.X[i], drawn.Y[i], r, r);
-    setcolor(11);
+    setcolor(LightCyan);
     AdvanceMolecule(i, s.MinCollTime);
-    setfillstyle(SOLID_FILL, 11);
+    setfillstyle(SOLID_FILL, LightCyan);
     drawn.X[i] = PixelX(i);
     drawn.Y[i] = PixelY(i);
     fillellipse(drawn.X[i], drawn.Y[i], r, r);
@@ -159,7 +181,8 @@ void ImageView() {
   double due = paced ? device::ClockSeconds() : 0.0;
   // A button held down on a control repeats it: at every step without a person, at the pace
   // of keyboard auto-repeat in front of one. A key acts once per press.
-  HeldRepeat stepTimeUp(paced), stepTimeDown(paced), densityUp(paced), densityDown(paced);
+  HeldRepeat held[kControlCount] = {HeldRepeat(paced), HeldRepeat(paced), HeldRepeat(paced),
+                                    HeldRepeat(paced)};
   for (bool first = true;; first = false) {
     if (paced && !first) Pace(due);
 
@@ -169,35 +192,16 @@ void ImageView() {
     FinishStep();  // clamp to NumSteps and the history sample of a hundredth step
     const double now = paced ? device::ClockSeconds() : 0.0;
 
-    // Step-time controls.
-    if (stepTimeUp.Acts(LeftClickIn(540, 228, 546, 237), now) || LastKey == '+') {
-      LastKey = ' ';
-      MouseHide();
-      s.StepTimeMax = s.StepTimeMax + 2.0;
-      if (s.StepTimeMax > 20.0) s.StepTimeMax = 20.0;
-      ShowStepTime();
-    }
-    if (stepTimeDown.Acts(LeftClickIn(553, 228, 559, 237), now) || LastKey == '-') {
-      LastKey = ' ';
-      MouseHide();
-      s.StepTimeMax = s.StepTimeMax - 2.0;
-      if (s.StepTimeMax < 1.0) s.StepTimeMax = 0.01;
-      ShowStepTime();
-    }
-    // Density controls.
-    if (densityUp.Acts(LeftClickIn(540, 213, 546, 222), now) || LastKey == '/') {
-      LastKey = ' ';
-      MouseHide();
-      s.RoomDensity = s.RoomDensity + 0.01;
-      if (s.RoomDensity > 0.8) s.RoomDensity = 0.8;
-      ShowDensity();
-    }
-    if (densityDown.Acts(LeftClickIn(553, 213, 559, 222), now) || LastKey == '*') {
-      LastKey = ' ';
-      MouseHide();
-      s.RoomDensity = s.RoomDensity - 0.01;
-      if (s.RoomDensity < 0.02) s.RoomDensity = 0.01;
-      ShowDensity();
+    for (int k = 0; k < kControlCount; ++k) {
+      const ControlRow& c = kControls[k];
+      if (held[k].Acts(LeftClickIn(ButtonClickArea(c.Button)), now) || LastKey == c.Key) {
+        LastKey = ' ';
+        MouseHide();
+        double& v = s.*c.Setting;
+        v = v + c.Step;
+        if (c.Step > 0 ? v > c.Bound : v < c.Bound) v = c.Clamped;
+        c.Show();
+      }
     }
 
     ShowPressure();  // with the new density but the old room side after a change
@@ -205,15 +209,15 @@ void ImageView() {
     // Positions are not rescaled: the wrap brings molecules left outside back in.
     DeriveRoomSize();
 
-    if (LeftClickIn(434, 104, 495, 115) || LastKey == 's') break;
+    if (LeftClickIn(ButtonClickArea(buttons::Stop)) || LastKey == 's') break;
     if (s.StepNumber == s.NumSteps) break;
   }
 
   SetFullViewport();
   LastKey = ' ';
-  DrawButton(2, 1);
+  DrawButton(buttons::Stop, 1);
   WaitForButtonRelease();
   ChooseOptionPanel();
-  for (int16_t id = 3; id <= 10; ++id) DrawButton(id, 0);
-  DrawButton(1, 0);
+  for (int16_t id = buttons::Calc; id <= buttons::Help; ++id) DrawButton(id, 0);
+  DrawButton(buttons::Constants, 0);
 }

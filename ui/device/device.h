@@ -12,6 +12,13 @@
 
 // ---- Graphics ---------------------------------------------------------------------------
 
+/// The 16 colours of the palette by their standard names, as setcolor, setfillstyle and
+/// setbkcolor take them (the value is the palette index).
+enum Colour : int {
+  Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGray,
+  DarkGray, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White,
+};
+
 inline constexpr int DETECT = 0;          ///< initgraph driver: detect
 inline constexpr int grOk = 0;            ///< graphresult: success
 inline constexpr int SOLID_FILL = 1;      ///< the only fill pattern the program uses

@@ -34,9 +34,9 @@ struct Graphics {
   bool open = false;
   int result = 0;            // last result, cleared by graphresult
   std::string failReason;    // why the screen could not be opened
-  int color = 15;            // drawing colour
-  int fillColor = 15;        // fill colour of bar and fillellipse
-  int bkColor = 0;           // background colour of clearviewport
+  int color = White;         // drawing colour
+  int fillColor = White;     // fill colour of bar and fillellipse
+  int bkColor = Black;       // background colour of clearviewport
   int vpLeft = 0, vpTop = 0, vpRight = kW - 1, vpBottom = kH - 1;  // [screen pixels]
   bool clip = true;
   int clipLeft = 0, clipTop = 0, clipRight = kW - 1, clipBottom = kH - 1;  // [screen pixels]
@@ -63,7 +63,7 @@ void UpdateClip() {
 
 void Drawn() { device::detail::FramebufferDrawn = true; }
 
-uint8_t Colour(int c) { return static_cast<uint8_t>(c & 15); }
+uint8_t PaletteIndex(int c) { return static_cast<uint8_t>(c & 15); }
 
 // Pixel at screen coordinates, clipped.
 inline void Plot(int x, int y, uint8_t c) {
@@ -243,9 +243,9 @@ void initgraph(int* graphdriver, int* graphmode, const char* /*pathtodriver*/) {
   std::memset(g.pixels, 0, sizeof g.pixels);
   g.open = true;
   g.result = grOk;
-  g.color = 15;
-  g.fillColor = 15;
-  g.bkColor = 0;
+  g.color = White;
+  g.fillColor = White;
+  g.bkColor = Black;
   g.vpLeft = 0;
   g.vpTop = 0;
   g.vpRight = kW - 1;
@@ -294,13 +294,13 @@ void setfillstyle(int /*pattern*/, int color) { g.fillColor = color & 15; }
 void bar(int left, int top, int right, int bottom) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
-  const uint8_t c = Colour(g.fillColor);
+  const uint8_t c = PaletteIndex(g.fillColor);
   for (int y = top; y <= bottom; ++y) Span(left + g.vpLeft, right + g.vpLeft, y + g.vpTop, c);
   Drawn();
 }
 
 void rectangle(int left, int top, int right, int bottom) {
-  const uint8_t c = Colour(g.color);
+  const uint8_t c = PaletteIndex(g.color);
   const int l = left + g.vpLeft, r = right + g.vpLeft, t = top + g.vpTop, b = bottom + g.vpTop;
   ScreenLine(l, t, r, t, c);
   ScreenLine(l, b, r, b, c);
@@ -310,7 +310,7 @@ void rectangle(int left, int top, int right, int bottom) {
 }
 
 void line(int x1, int y1, int x2, int y2) {
-  ScreenLine(x1 + g.vpLeft, y1 + g.vpTop, x2 + g.vpLeft, y2 + g.vpTop, Colour(g.color));
+  ScreenLine(x1 + g.vpLeft, y1 + g.vpTop, x2 + g.vpLeft, y2 + g.vpTop, PaletteIndex(g.color));
   Drawn();
 }
 
@@ -346,8 +346,8 @@ namespace {
     w[dy] = half;
     w[-dy] = half;
   }
-  const uint8_t fill = Colour(g.fillColor);
-  const uint8_t edge = Colour(g.color);
+  const uint8_t fill = PaletteIndex(g.fillColor);
+  const uint8_t edge = PaletteIndex(g.color);
   const int cx = x + g.vpLeft, cy = y + g.vpTop;
   for (int dy = -yradius; dy <= yradius; ++dy) {
     const int half = w[dy];
@@ -370,7 +370,7 @@ void fillellipse(int x, int y, int xradius, int yradius) {
   if (xradius == 0 && yradius == 0) {
     // A single pixel: its own outline. The animation of a full room draws these by the
     // thousand each step.
-    Plot(x + g.vpLeft, y + g.vpTop, Colour(g.color));
+    Plot(x + g.vpLeft, y + g.vpTop, PaletteIndex(g.color));
   } else {
     FilledEllipse(x, y, xradius, yradius);
   }
@@ -378,7 +378,7 @@ void fillellipse(int x, int y, int xradius, int yradius) {
 }
 
 void outtextxy(int x, int y, const std::string& text) {
-  const uint8_t c = Colour(g.color);
+  const uint8_t c = PaletteIndex(g.color);
   const int sx = x + g.vpLeft, sy = y + g.vpTop;
   if (g.font == DEFAULT_FONT) {
     const int cell = 8 * g.charSize;
@@ -414,7 +414,7 @@ void setviewport(int left, int top, int right, int bottom, bool clip) {
 void clearviewport() {
   const int l = std::max(0, g.vpLeft), r = std::min(kW - 1, g.vpRight);
   const int t = std::max(0, g.vpTop), b = std::min(kH - 1, g.vpBottom);
-  const uint8_t c = Colour(g.bkColor);
+  const uint8_t c = PaletteIndex(g.bkColor);
   for (int y = t; y <= b && l <= r; ++y) std::memset(&g.pixels[y * kW + l], c, static_cast<size_t>(r - l + 1));
   g.curX = 0;
   g.curY = 0;

@@ -18,7 +18,7 @@ chart::Chart EosChart(const std::vector<EosResult>& results, const EosSettings& 
     widest = std::max(widest, r.Packing);
   }
   // Henderson's curve over the range measured, a little beyond.
-  chart::Series henderson{"Henderson", chart::Style::Line, chart::Grey};
+  chart::Series henderson{"Henderson", chart::Style::Line, chart::DarkGray};
   const double end = std::min(widest + 0.03, 0.78);
   constexpr int CurvePoints = 100;
   for (int k = 0; k <= CurvePoints; ++k) {

@@ -269,6 +269,12 @@ class SvgCanvas final : public Canvas {
 void DrawMarker(Canvas& canvas, Marker marker, int x, int y, int colour) {
   if (marker == Marker::Square) {
     canvas.Fill(x - kMarkerRadius, y - kMarkerRadius, x + kMarkerRadius, y + kMarkerRadius, colour);
+  } else if (marker == Marker::Frame) {
+    const int r = kMarkerRadius + 3;
+    canvas.Line(x - r, y - r, x + r, y - r, colour, 2);
+    canvas.Line(x + r, y - r, x + r, y + r, colour, 2);
+    canvas.Line(x + r, y + r, x - r, y + r, colour, 2);
+    canvas.Line(x - r, y + r, x - r, y - r, colour, 2);
   } else {
     canvas.Disc(x, y, kMarkerRadius, colour);
   }

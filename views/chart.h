@@ -51,6 +51,8 @@ enum class Style {
 enum class Marker {
   Disc,    ///< a filled disc
   Square,  ///< a filled square, to tell reference values from measured ones
+  Frame,   ///< an open square a little wider than the other markers: drawn over a point, it
+           ///< leaves the point seen inside it (reference values over measured ones)
 };
 
 /// One data point [units of the axes].

@@ -110,6 +110,20 @@ TEST_F(ChartTest, EachStyleLandsWhereTheLayoutPutsItsValues) {
       EXPECT_EQ(Pixel(x + dx, y + dy), chart::Red) << dx << "," << dy;
     }
     EXPECT_NE(Pixel(x + 6, y + 6), chart::Red);
+    // A frame drawn over a disc leaves the disc seen inside it: open within, wider than it.
+    chart::Series frame{"", chart::Style::Points, chart::Black};
+    frame.points = {{5, 6}};
+    frame.marker = chart::Marker::Frame;
+    points.marker = chart::Marker::Disc;
+    chart::Chart both = Fixed(points);
+    both.series.push_back(frame);
+    chart::Draw(both);
+    EXPECT_EQ(Pixel(x, y), chart::Red);
+    EXPECT_EQ(Pixel(x + 3, y), chart::Red);
+    for (const auto& [dx, dy] : {std::pair{7, 0}, std::pair{-7, 0}, std::pair{0, 7}, std::pair{0, -7}, std::pair{7, 7}}) {
+      EXPECT_EQ(Pixel(x + dx, y + dy), chart::Black) << dx << "," << dy;
+    }
+    EXPECT_NE(Pixel(x + 5, y + 5), chart::Black);
   }
   {
     chart::Draw(Fixed(curve));

@@ -28,7 +28,8 @@ chart::Chart EosChart(const std::vector<EosResult>& results, const EosSettings& 
   highest = std::max(highest, HendersonZ(end));
 
   chart::Series reference{"reference", chart::Style::Points, chart::Black};
-  reference.marker = chart::Marker::Square;
+  // Drawn last, as a frame: a measured point on its reference stays in sight inside it.
+  reference.marker = chart::Marker::Frame;
   chart::Series exact{"exact", chart::Style::Points, chart::Blue};
   chart::Series classic{"classic step", chart::Style::Points, chart::Red};
   for (const EosResult& r : results) {
@@ -40,9 +41,9 @@ chart::Chart EosChart(const std::vector<EosResult>& results, const EosSettings& 
     if (!shown) reference.points.push_back({r.Packing, known.Z});
   }
   c.series = {henderson};
-  if (!reference.points.empty()) c.series.push_back(reference);
   if (!classic.points.empty()) c.series.push_back(classic);
   if (!exact.points.empty()) c.series.push_back(exact);
+  if (!reference.points.empty()) c.series.push_back(reference);
   c.notes = {"N = " + std::to_string(settings.Discs)};
   const chart::Ticks ticks = chart::ChooseTicks(0, highest * 1.05, 0, true);
   c.y.from = 0;

@@ -23,9 +23,18 @@ namespace {
 
 // Runs docs/manual/scripts/NAME.txt from the program's start with the default settings, as
 // scripts/manual-shots does.
-harness::Run Play(const std::string& name) {
-  const std::string script = harness::ReadFile(std::string(HS_SOURCE_DIR) + "/docs/manual/scripts/" + name + ".txt");
+// With `after`: the first `line` of the script after the line `after` is played as `instead`
+// (a student's pace: a longer wait where the script waits 3 polls).
+harness::Run Play(const std::string& name, const std::string& after = "", const std::string& line = "",
+                  const std::string& instead = "") {
+  std::string script = harness::ReadFile(std::string(HS_SOURCE_DIR) + "/docs/manual/scripts/" + name + ".txt");
   EXPECT_FALSE(script.empty()) << name;
+  if (!after.empty()) {
+    const size_t from = script.find(after + "\n");
+    const size_t at = from == std::string::npos ? from : script.find(line + "\n", from + after.size());
+    EXPECT_NE(at, std::string::npos) << name << ": no line " << line << " after " << after;
+    if (at != std::string::npos) script.replace(at, line.size(), instead);
+  }
   harness::Run run = harness::RunIn(harness::FreshDir(), script, harness::DefaultConfig());
   EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
   return run;
@@ -175,6 +184,9 @@ TEST(Lessons, RelaxationEndsAtTheMaxwellBoltzmannDistributionOfTheMeasuredEnergy
   EXPECT_LT(chiEarly, 500);
   EXPECT_LT(chiRelaxed, 1);
   EXPECT_LT(chiRelaxed, kChiSquareBound);
+  // So small that independent samples would give it about once in a hundred: the lower 1.1%
+  // of chi-square with 6 degrees of freedom ends at about 0.91, its lower 5% at 1.64.
+  EXPECT_GT(chiRelaxed, 0.85);
 
   // The energy the curve needs is the measured one, about a quarter; 1/2 misses.
   const double energy = SummaryValue(run, "relaxed", "Mean kinetic energy per molecule: ");
@@ -201,6 +213,19 @@ TEST(Lessons, RelaxationEndsAtTheMaxwellBoltzmannDistributionOfTheMeasuredEnergy
   int longLines = 0;
   for (std::string line; std::getline(lines, line);) longLines += line.rfind(" Step Nr. 1", 0) == 0 && line.size() > 80;
   EXPECT_GE(longLines, 100);
+
+  // Stopped a little sooner or later than the script does (about 300 to 700 steps instead
+  // of 500), the early histogram still has more than half in the class of speed 1 and a
+  // distance of several hundred, larger the sooner it is stopped.
+  for (const char* wait : {"idle 600", "idle 1400"}) {
+    SCOPED_TRACE(wait);
+    const harness::Run paced = Play("relaxation", "key i", "idle 1000", wait);
+    Export(paced, "early");
+    const Classes stopped = SpeedClasses(paced, "early");
+    EXPECT_GT(stopped.counted[4], 150);
+    EXPECT_GT(ChiSquare(stopped), 200);
+    EXPECT_LT(ChiSquare(stopped), 1000);
+  }
 }
 
 // Pressure against density: at the same early step the figure rises with the density,
@@ -238,6 +263,15 @@ TEST(Lessons, PressureFigureRisesWithDensityAndFallsWithTheSteps) {
     EXPECT_GT(ratio, mean / 2) << "density " << 0.1 * (k + 1);
     EXPECT_LT(ratio, mean * 2) << "density " << 0.1 * (k + 1);
   }
+
+  // Read at step 1000 the square law is gone: Pq / ro^2 falls with the density, from about
+  // 1.0 at 0.1 to 0.44 at 0.8 (the denser gases have collided most and fallen furthest).
+  for (size_t k = 1; k < 8; ++k) {
+    EXPECT_LE(late[k] / std::pow(0.1 * (k + 1), 2), late[k - 1] / std::pow(0.1 * k, 2) + 1e-9)
+        << "density " << 0.1 * (k + 1);
+  }
+  EXPECT_NEAR(late[0] / 0.01, 1.0, 0.05);
+  EXPECT_NEAR(late[7] / 0.64, 0.44, 0.01);
 
   // The manual's table holds what the run reports, figure for figure.
   const std::string manual = harness::ReadFile(std::string(HS_SOURCE_DIR) + "/docs/manual.md");
@@ -319,11 +353,32 @@ TEST(Lessons, LongStepsLoseEnergyAndTheLargestLetsMoleculesEscapeASmallRoom) {
   EXPECT_GT(shortLoss, 0);
   EXPECT_LT(shortLoss, 0.03);
   EXPECT_GT(longLoss, 0.5);
-  // Nine times the collisions, each eight to nine times as costly.
+  // Nine times the collisions, each taking eight to nine times as large a share of the
+  // energy left; in energy itself about 4.7 times as much.
   EXPECT_GT(perCollision(runs[1]), 7.5 * perCollision(runs[0]));
   EXPECT_LT(perCollision(runs[1]), 9.5 * perCollision(runs[0]));
+  const auto energyPerCollision = [](const std::vector<ReportLine>& r) {
+    return (At(r, 100).wk - At(r, 2000).wk) / (At(r, 2000).collisions - At(r, 100).collisions);
+  };
+  EXPECT_GT(energyPerCollision(runs[1]), 4.2 * energyPerCollision(runs[0]));
+  EXPECT_LT(energyPerCollision(runs[1]), 5.2 * energyPerCollision(runs[0]));
   EXPECT_GT(At(runs[1], 2000).collisions, 8 * At(runs[0], 2000).collisions);
   EXPECT_LT(At(runs[1], 2000).collisions, 10 * At(runs[0], 2000).collisions);
+
+  // A student who stops the animation a moment later (30 polls at 2.01, not 3) sees the
+  // same: the energy lost, the collisions and their cost.
+  {
+    const harness::Run paced = Play("limits", "key i", "idle 3", "idle 30");
+    const auto pacedRuns = Runs(paced.out);
+    ASSERT_EQ(pacedRuns.size(), 3u);
+    EXPECT_GT(relativeLoss(pacedRuns[1]), 0.5);
+    EXPECT_GT(perCollision(pacedRuns[1]), 7.5 * perCollision(pacedRuns[0]));
+    EXPECT_LT(perCollision(pacedRuns[1]), 9.5 * perCollision(pacedRuns[0]));
+    EXPECT_GT(energyPerCollision(pacedRuns[1]), 4.2 * energyPerCollision(pacedRuns[0]));
+    EXPECT_LT(energyPerCollision(pacedRuns[1]), 5.2 * energyPerCollision(pacedRuns[0]));
+    EXPECT_GT(At(pacedRuns[1], 2000).collisions, 8 * At(pacedRuns[0], 2000).collisions);
+    EXPECT_LT(At(pacedRuns[1], 2000).collisions, 10 * At(pacedRuns[0], 2000).collisions);
+  }
 
   // The panel: the first "+" after the Change goes from 2.01 on, so 2.01 stayed in force.
   EXPECT_TRUE(harness::ShowsText(harness::ExpectShot(run, "limits-step-time"), 575, 229, "4.01", 11));
@@ -354,6 +409,45 @@ TEST(Lessons, LongStepsLoseEnergyAndTheLargestLetsMoleculesEscapeASmallRoom) {
   const harness::Image back = harness::ExpectShot(run, "limits-back");
   EXPECT_GT(back.Count(11, 9, 29, 411, 431), 15 * 9);
   EXPECT_GT(At(runs[2], 1000).collisions, runs[2].front().collisions);
+}
+
+// Exercise 4, part 3, at a student's pace: reading the panel at 4.01 for a while before the
+// eight "+" lets collisions slow a few molecules down. Every molecule whose speed along both
+// edges flies less than the period of the joined edges (side + diameter) in a step of 20
+// time units stays in the room; every clearly faster one (by a tenth) has left it within the
+// 60 polls at 20.00 (one just faster drifts out by the difference each step, so it may take
+// longer). Back at 0.01 all come home.
+TEST(Lessons, AtAnyPaceTheFastMoleculesLeaveTheSmallRoomAndTheSlowOnesStay) {
+  const double side = std::sqrt(20 / 0.5), d = 0.1, period = side + d;
+  for (const int wait : {3, 60, 150, 400}) {
+    SCOPED_TRACE("wait " + std::to_string(wait) + " polls at 4.01");
+    const harness::Run run = Play("limits", "type 20", "idle 3", "idle " + std::to_string(wait));
+    Export(run, "escaped");
+    Export(run, "back");
+    int slowInside = 0, slow = 0, fastOutside = 0, fast = 0, outside = 0;
+    for (const auto& m : Csv(run.dir + "/escaped-molecules.csv")) {
+      const bool inside = m[1] >= -d / 2 && m[1] <= side + d / 2 && m[2] >= -d / 2 && m[2] <= side + d / 2;
+      const double flight = 20 * std::max(std::fabs(m[3]), std::fabs(m[4]));
+      outside += !inside;
+      if (flight < period) {
+        ++slow;
+        slowInside += inside;
+      } else if (flight > 1.1 * period) {
+        ++fast;
+        fastOutside += !inside;
+      }
+    }
+    EXPECT_EQ(slowInside, slow);
+    EXPECT_EQ(fastOutside, fast);
+    // What the manual says the student sees: all 20 gone when the "+" follow at once, all
+    // but a few (at most three) at a reading pace.
+    EXPECT_GE(outside, wait == 3 ? 20 : 17);
+    int outsideBack = 0;
+    for (const auto& m : Csv(run.dir + "/back-molecules.csv")) {
+      outsideBack += m[1] < -d / 2 || m[1] > side + d / 2 || m[2] < -d / 2 || m[2] > side + d / 2;
+    }
+    EXPECT_EQ(outsideBack, 0);
+  }
 }
 
 }  // namespace

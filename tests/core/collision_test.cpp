@@ -34,6 +34,11 @@ const PairCase kPairCases[] = {
     {"ApproachingOverlap", 0.05, 0, 1, 0, -1, 0, 0.01, true, PlusImpulse(1, -(0.1 / 0.01) * 0.05),
      PlusImpulse(-1, (0.1 / 0.01) * 0.05), F(0.01)},
     {"MissingSideways", 0.1, 0.2, 1, 0, -1, 0, 0.01, false, 1, -1, F(0.01)},
+    // Moving across the line of centres (b = 0) is not approaching, overlapping or not.
+    {"OverlapMovingAcross", 0.05, 0, 0, 1, 0, -1, 0.01, false, 0, 0, F(0.01)},
+    {"ContactMovingAcross", 0.1, 0, 0, 1, 0, -1, 0.01, false, 0, 0, F(0.01)},
+    // A pass that just grazes (discriminant exactly 0) touches at x 0.2 later: the time counts.
+    {"GrazingPass", 0.2, 0.1, 0, 0, -1, 0, 2.01, false, 0, -1, F(0.2)},
 };
 
 class PairCollisionTest : public CoreTest, public ::testing::WithParamInterface<PairCase> {};

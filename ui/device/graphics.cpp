@@ -1,4 +1,4 @@
-// The framebuffer and its drawing operations, shared by both backends.
+// The framebuffer and its drawing operations, shared by the three backends.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Inside the device layer: what the common part (framebuffer, text screen, mouse counter)
-// and the two backends (SDL window, in-memory screen with a script) share.
+// and the three backends (SDL window, browser page, in-memory screen with a script) share.
 #pragma once
 
 #include <cstdint>

@@ -137,137 +137,190 @@ const char* EosRefusal(LabModel model, const EosSettings& s) {
   return nullptr;
 }
 
-EosResult RunEosPoint(LabModel model, const EosSettings& s,
-                      const std::function<void(double)>& progress) {
-  const auto began = std::chrono::steady_clock::now();
-  EosResult r;
-  r.Model = model;
-  r.Discs = s.Discs;
-  r.Packing = s.Packing;
+namespace {
 
-  DiscStart start;
-  LatticeStart(s.Discs, s.Packing, Diameter, s.Seed, start);
-  std::unique_ptr<Dynamics> dynamics;
-  if (model == LabModel::Exact) {
-    dynamics = std::make_unique<ExactDynamics>(start);
-  } else {
-    dynamics = std::make_unique<ClassicDynamics>(start);
-  }
-  const double kinetic0 = dynamics->Kinetic();
-  double px0, py0;
-  dynamics->Momentum(px0, py0);
-
-  // The exact model is measured over a number of collisions, the classic one over the time
-  // the exact one would take for them: its own collisions are what it is judged by.
-  const bool byTime = model == LabModel::Classic;
-  const int64_t equilibration = std::llround(s.EquilibrationPerDisc * s.Discs / 2.0);
-  const double rate = CollisionRate(s.Packing) * s.Discs / 2.0;  // collisions per time
-  const double settleTime = equilibration / rate;
-  const double measureTime = s.Collisions / rate;
-  const auto fraction = [&](int64_t collisions, double time) {
-    return byTime ? time / (settleTime + measureTime)
-                  : static_cast<double>(collisions) / (equilibration + s.Collisions);
-  };
-  double smallest = std::numeric_limits<double>::infinity();
-  int64_t done = 0;
-  double nextReport = 0.005;
-  // One collision, or none before `limit`.
-  auto advance = [&](double limit, double& virial) {
-    double separation;
-    const bool collided = dynamics->Next(limit, virial, separation);
-    if (collided) {
-      smallest = std::fmin(smallest, separation);
-      ++done;
+// One point's run, in its phases: equilibrate, measure (by collisions for the exact model, by
+// time for the classic one), fill the result. What the measuring phase gathers is kept in
+// the members, so both measuring loops add to it alike.
+class PointRun {
+ public:
+  PointRun(LabModel model, const EosSettings& s, const std::function<void(double)>& progress)
+      : model_(model), s_(s), progress_(progress), speeds_(s.SpeedClasses) {
+    LatticeStart(s.Discs, s.Packing, Diameter, s.Seed, start_);
+    if (model == LabModel::Exact) {
+      dynamics_ = std::make_unique<ExactDynamics>(start_);
+    } else {
+      dynamics_ = std::make_unique<ClassicDynamics>(start_);
     }
-    const double f = fraction(done, dynamics->Time());
-    if (progress && f >= nextReport) {
-      progress(f);
-      nextReport = f + 0.005;
+    kinetic0_ = dynamics_->Kinetic();
+    dynamics_->Momentum(px0_, py0_);
+    byTime_ = model == LabModel::Classic;
+    equilibration_ = std::llround(s.EquilibrationPerDisc * s.Discs / 2.0);
+    const double rate = CollisionRate(s.Packing) * s.Discs / 2.0;  // collisions per time
+    settleTime_ = equilibration_ / rate;
+    measureTime_ = s.Collisions / rate;
+  }
+
+  EosResult Run() {
+    Equilibrate();
+    BeginMeasuring();
+    if (byTime_) {
+      MeasureByTime();
+    } else {
+      MeasureByCollisions();
+    }
+    return Fill();
+  }
+
+ private:
+  // The share of the whole run done, for the progress report.
+  double Fraction() const {
+    return byTime_ ? dynamics_->Time() / (settleTime_ + measureTime_)
+                   : static_cast<double>(done_) / (equilibration_ + s_.Collisions);
+  }
+
+  // One collision, or none before `limit`.
+  bool Advance(double limit, double& virial) {
+    double separation;
+    const bool collided = dynamics_->Next(limit, virial, separation);
+    if (collided) {
+      smallest_ = std::fmin(smallest_, separation);
+      ++done_;
+    }
+    const double f = Fraction();
+    if (progress_ && f >= nextReport_) {
+      progress_(f);
+      nextReport_ = f + 0.005;
     }
     return collided;
-  };
-
-  double virial = 0;
-  if (byTime) {
-    while (dynamics->Time() < settleTime) advance(settleTime, virial);
-  } else {
-    for (int64_t c = 0; c < equilibration; ++c) advance(Never, virial);
   }
 
-  // Measuring: the virial sum over blocks of equal length (collisions for the exact model,
-  // time for the classic one); the speeds and a check of every pair distance each time
-  // every disc has had SampleSpacing collisions on average.
-  const int64_t sampleEvery = static_cast<int64_t>(SampleSpacing) * s.Discs / 2;
-  const double time0 = dynamics->Time();
-  const double integral0 = dynamics->KineticIntegral();
-  const double endTime = time0 + measureTime;
-  double sum = 0, blockSum = 0, blockIntegral0 = integral0;
-  std::vector<double> blocks;
-  SpeedTest speeds(s.SpeedClasses);
-  int64_t measured = 0;
-  const auto closeBlock = [&] {
-    const double integral = dynamics->KineticIntegral();
-    if (integral > blockIntegral0) {
-      blocks.push_back(CompressibilityFactor(blockSum, integral - blockIntegral0));
-    }
-    blockSum = 0;
-    blockIntegral0 = integral;
-  };
-  bool complete = true;
-  // The classic model's block is counted, not worked out again from the time: a time that
-  // reached a block's end by one rounding could otherwise be taken back into that block, and
-  // the step would be asked again and again for a limit it has already passed.
-  int timeBlock = 0;
-  for (;;) {
-    const double part = byTime ? (dynamics->Time() - time0) / measureTime
-                               : static_cast<double>(measured) / s.Collisions;
-    if (part >= 1.0 || (byTime && timeBlock >= s.Blocks)) break;
-    const int block = byTime ? timeBlock : static_cast<int>(part * s.Blocks);
-    // The end of the current block, as a time limit for the classic model.
-    const double limit = byTime ? time0 + measureTime * (block + 1) / s.Blocks : Never;
-    if (advance(std::fmin(limit, endTime), virial)) {
-      ++measured;
-      sum += virial;
-      blockSum += virial;
-      if (measured % sampleEvery == 0) {
-        dynamics->AddSpeeds(speeds);
-        smallest = std::fmin(smallest, dynamics->Smallest());
-      }
-    } else if (!byTime) {
-      complete = false;  // the exact model has nothing left to do: no disc moves
-      break;
-    }
-    if (byTime) {
-      if (dynamics->Time() >= limit) {
-        closeBlock();
-        ++timeBlock;
-      }
-    } else if (static_cast<int>(static_cast<double>(measured) / s.Collisions * s.Blocks) > block) {
-      closeBlock();
+  // The exact model settles for a number of collisions, the classic one for the time the
+  // exact one would take for them.
+  void Equilibrate() {
+    double virial = 0;
+    if (byTime_) {
+      while (dynamics_->Time() < settleTime_) Advance(settleTime_, virial);
+    } else {
+      for (int64_t c = 0; c < equilibration_; ++c) Advance(Never, virial);
     }
   }
-  smallest = std::fmin(smallest, dynamics->Smallest());
 
-  r.Complete = complete;
-  r.Collisions = measured;
-  r.Equilibration = byTime ? done - measured : equilibration;
-  r.MeasuredTime = dynamics->Time() - time0;
-  const double integral = dynamics->KineticIntegral() - integral0;
-  r.Z = integral > 0 ? CompressibilityFactor(sum, integral) : 0.0;
-  r.ZError = MeanOfBlocks(blocks).Error;
-  r.EnergyDrift = (dynamics->Kinetic() - kinetic0) / kinetic0;
-  double px, py;
-  dynamics->Momentum(px, py);
-  r.MomentumDrift = std::sqrt((px - px0) * (px - px0) + (py - py0) * (py - py0));
-  r.SmallestRatio = smallest / Diameter;
-  r.CollisionsPerDisc = 2.0 * measured / s.Discs;
-  r.Steps = dynamics->Steps();
-  r.SpeedChiSquare = speeds.ChiSquare();
-  r.SpeedDegrees = speeds.DegreesOfFreedom();
-  r.SpeedP = speeds.Samples() > 0 ? speeds.PValue() : 0.0;
-  r.SpeedSamples = speeds.Samples();
-  r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  r.CollisionsPerSecond = r.Seconds > 0 ? done / r.Seconds : 0.0;
+  void BeginMeasuring() {
+    sampleEvery_ = static_cast<int64_t>(SampleSpacing) * s_.Discs / 2;
+    time0_ = dynamics_->Time();
+    integral0_ = dynamics_->KineticIntegral();
+    blockIntegral0_ = integral0_;
+  }
+
+  // A collision of the measuring phase: its virial into the sums; the speeds and a check of
+  // every pair distance each time every disc has had SampleSpacing collisions on average.
+  void Record(double virial) {
+    ++measured_;
+    sum_ += virial;
+    blockSum_ += virial;
+    if (measured_ % sampleEvery_ == 0) {
+      dynamics_->AddSpeeds(speeds_);
+      smallest_ = std::fmin(smallest_, dynamics_->Smallest());
+    }
+  }
+
+  void CloseBlock() {
+    const double integral = dynamics_->KineticIntegral();
+    if (integral > blockIntegral0_) {
+      blocks_.push_back(CompressibilityFactor(blockSum_, integral - blockIntegral0_));
+    }
+    blockSum_ = 0;
+    blockIntegral0_ = integral;
+  }
+
+  // The exact model: blocks of equal collision count.
+  void MeasureByCollisions() {
+    double virial = 0;
+    while (measured_ < s_.Collisions) {
+      const int block = static_cast<int>(static_cast<double>(measured_) / s_.Collisions * s_.Blocks);
+      if (!Advance(Never, virial)) {
+        complete_ = false;  // nothing left to do: no disc moves
+        return;
+      }
+      Record(virial);
+      if (static_cast<int>(static_cast<double>(measured_) / s_.Collisions * s_.Blocks) > block) CloseBlock();
+    }
+  }
+
+  // The classic model: blocks of equal time. The block is counted, not worked out again from
+  // the time: a time that reached a block's end by one rounding could otherwise be taken back
+  // into that block, and the step would be asked again and again for a limit it has already
+  // passed.
+  void MeasureByTime() {
+    double virial = 0;
+    const double endTime = time0_ + measureTime_;
+    for (int block = 0; block < s_.Blocks && (dynamics_->Time() - time0_) / measureTime_ < 1.0;) {
+      const double limit = time0_ + measureTime_ * (block + 1) / s_.Blocks;
+      if (Advance(std::fmin(limit, endTime), virial)) Record(virial);
+      if (dynamics_->Time() >= limit) {
+        CloseBlock();
+        ++block;
+      }
+    }
+  }
+
+  EosResult Fill() {
+    smallest_ = std::fmin(smallest_, dynamics_->Smallest());
+    EosResult r;
+    r.Model = model_;
+    r.Discs = s_.Discs;
+    r.Packing = s_.Packing;
+    r.Complete = complete_;
+    r.Collisions = measured_;
+    r.Equilibration = byTime_ ? done_ - measured_ : equilibration_;
+    r.MeasuredTime = dynamics_->Time() - time0_;
+    const double integral = dynamics_->KineticIntegral() - integral0_;
+    r.Z = integral > 0 ? CompressibilityFactor(sum_, integral) : 0.0;
+    r.ZError = MeanOfBlocks(blocks_).Error;
+    r.EnergyDrift = (dynamics_->Kinetic() - kinetic0_) / kinetic0_;
+    double px, py;
+    dynamics_->Momentum(px, py);
+    r.MomentumDrift = std::sqrt((px - px0_) * (px - px0_) + (py - py0_) * (py - py0_));
+    r.SmallestRatio = smallest_ / Diameter;
+    r.CollisionsPerDisc = 2.0 * measured_ / s_.Discs;
+    r.Steps = dynamics_->Steps();
+    r.SpeedChiSquare = speeds_.ChiSquare();
+    r.SpeedDegrees = speeds_.DegreesOfFreedom();
+    r.SpeedP = speeds_.Samples() > 0 ? speeds_.PValue() : 0.0;
+    r.SpeedSamples = speeds_.Samples();
+    r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+    r.CollisionsPerSecond = r.Seconds > 0 ? done_ / r.Seconds : 0.0;
+    return r;
+  }
+
+  const std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+  LabModel model_;
+  EosSettings s_;
+  const std::function<void(double)>& progress_;
+  DiscStart start_;
+  std::unique_ptr<Dynamics> dynamics_;
+  double kinetic0_ = 0, px0_ = 0, py0_ = 0;
+  bool byTime_ = false;
+  int64_t equilibration_ = 0;
+  double settleTime_ = 0, measureTime_ = 0;  // [time]
+  double smallest_ = std::numeric_limits<double>::infinity();  // [length]
+  int64_t done_ = 0;  // collisions so far, settling included
+  double nextReport_ = 0.005;
+  // The measuring phase.
+  int64_t sampleEvery_ = 1, measured_ = 0;
+  double time0_ = 0, integral0_ = 0;
+  double sum_ = 0, blockSum_ = 0, blockIntegral0_ = 0;
+  std::vector<double> blocks_;
+  SpeedTest speeds_;
+  bool complete_ = true;
+};
+
+}  // namespace
+
+EosResult RunEosPoint(LabModel model, const EosSettings& s,
+                      const std::function<void(double)>& progress) {
+  EosResult r = PointRun(model, s, progress).Run();
   if (progress) progress(1.0);
   return r;
 }

@@ -1,8 +1,13 @@
 // hardspheres-lab eos [options]: the equation of state of hard discs measured with the exact
 // event-driven model and with the classroom program's own step, set against published
 // values. Prints a table and writes eos.csv and eos.png.
+//
+// The command line is one CLI11 definition: each option's name, default (from EosSettings and
+// the few defaults below), range and help are said once, and --help and the man page's check
+// (tests/tools/lab_test.cpp) come from it.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -25,42 +30,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* DefaultPackings = "0.1,0.2,0.3,0.4,0.5,0.6,0.7";
+// What the command line asks for: the settings of every point, the models and packing
+// fractions to run, and where the files go. The defaults of the settings are EosSettings's.
+struct LabCommand {
+  EosSettings settings;
+  std::string model = "exact";
+  std::vector<LabModel> models = {LabModel::Exact};
+  std::string packingList = "0.1,0.2,0.3,0.4,0.5,0.6,0.7";
+  std::vector<double> packings;
+  std::string outDir = ".";
+};
 
-void Help() {
-  std::cout <<
-R"(usage: hardspheres-lab eos [--model exact|classic|both] [--n N] [--eta 0.1,0.3,0.5,...]
-                           [--collisions C] [--equilibrate C] [--seed S] [--out DIR]
-       hardspheres-lab --help
-
-Measures the compressibility factor Z = PA/(NkT) of N equal hard discs (unit mass,
+constexpr const char* Description =
+    R"(Measures the compressibility factor Z = PA/(NkT) of N equal hard discs (unit mass,
 diameter 1) in a periodic square room, from a square lattice at each packing fraction
 eta = N pi d^2 / (4 L^2), and sets it beside Henderson's equation of state and published
-reference values.
+reference values.)";
 
-Options:
-  --model M        exact: the event-driven model, collisions done exactly at contact
-                   (default); classic: the classroom program's own step (one collision a
-                   step, then a flight of the step time 0.01); both: each, from the same start.
-  --n N            number of discs (default 256; the classic model holds at most 1000).
-  --eta LIST       packing fractions, comma-separated, each in (0, 0.75]
-                   (default 0.1,0.2,0.3,0.4,0.5,0.6,0.7); a room wider than 2048
-                   diameters (a tiny fraction, or millions of discs) is refused.
-  --collisions C   collisions measured per point (default 200000). The classic model flies
-                   for the time the exact one needs for them and counts its own.
-  --equilibrate C  collisions per disc before measuring (default 500).
-  --seed S         seed of the starting velocities (default 1); a seed gives the same run
-                   bit for bit on every machine.
-  --out DIR        folder for eos.csv and eos.png (default: the current folder).
-  --help           this text.
-
-The table, one row per model and packing fraction:
-  Z +- error     1 + sum of d|dv| over the collisions / (2 t N kT), with the standard error
-                 of 20 block averages; Henderson  (1 + eta^2/8)/(1 - eta)^2; reference  the
-                 virial series of Clisby & McCoy for eta <= 0.5, Bernard & Krauth (or Li et
-                 al. for N = 224 and 870) at 0.70, "-" where none is known; (Z-ref)/err  the
-                 deviation in error bars; energy drift  (E_end - E_start)/E_start; min r/d
-                 the smallest centre distance seen, in diameters.
+constexpr const char* Outputs =
+    R"(The table, one row per model and packing fraction:
+  Z +- error     1 + sum of d|dv| over the collisions / (2 t N kT), kT = K/(N-1) (the total
+                 momentum is zero: 2N-2 degrees of freedom), with the standard error of 20
+                 block averages; Henderson  (1 + eta^2/8)/(1 - eta)^2; reference  a
+                 published square-box value for the same N (Li et al. 2022: N = 72, 224,
+                 870 at 0.65 to 0.73), else the virial series of Clisby & McCoy (infinite
+                 N) for eta <= 0.5, else the value of the largest N published
+                 (Bernard & Krauth 2011, N = 1048576, at 0.70 to 0.72), marked * when it is
+                 not for the run's N; "-" where none is known; (Z-ref)/err  the deviation
+                 in combined error bars; energy drift  (E_end - E_start)/E_start; min r/d  the smallest
+                 centre distance seen, in diameters.
   While it runs, a progress line on the terminal (standard error) names the model and
   packing fraction at work and how far it is; it is cleared before the table.
 
@@ -70,22 +68,17 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   collisions_per_disc (2 C / N), equilibration_collisions, simulated_time (of the
   measurement), seconds (wall clock of the point), collisions_per_second, steps (classic:
   steps made; exact: calendar events), speed_chi_square, speed_dof, speed_p_value (speeds
-  sampled every 10 collisions per disc against 2-D Maxwell-Boltzmann in 20 classes),
-  speed_samples, seed, complete.
+  sampled every 10 collisions per disc against the exact distribution of N discs of fixed
+  energy and momentum, in 20 classes), speed_samples, seed, complete, reference_error,
+  reference_discs (N of the reference, or infinite), reference_kind (same_n, other_n,
+  infinite_n).
 
 eos.png: Z against eta with error bars for each model, Henderson's curve and the
 reference points, 640 x 480 pixels for a slide.
 
-Exit status: 0 done, 1 the files could not be written, 2 a wrong command line.
-)";
-}
+Exit status: 0 done, 1 the files could not be written, 2 a wrong command line.)";
 
-int Refuse(const std::string& message) {
-  std::cerr << "hardspheres-lab: " << message << "\n(hardspheres-lab --help explains the options)\n";
-  return 2;
-}
-
-// A count in plain decimal digits, at most `largest`.
+// A count in plain decimal digits, at most `largest` (no sign, no base prefix, no spaces).
 bool ParseCount(std::string_view text, uint64_t largest, uint64_t& value) {
   if (text.empty()) return false;
   value = 0;
@@ -116,8 +109,16 @@ bool ParseNumber(std::string_view text, uint64_t& value) {
   return ParseCount(text, UINT64_MAX, value);
 }
 
+// Reals through the program's own exact decimal reading, so a value is the same double on
+// every machine.
 bool ParseNumber(std::string_view text, double& value) {
   return textfile::ParseReal(text, value) && std::isfinite(value);
+}
+
+std::string NumberText(double value) { return textfile::ShortestReal(value); }
+template <class T>
+std::string NumberText(T value) {
+  return std::to_string(value);
 }
 
 bool ParsePackings(std::string_view text, std::vector<double>& packings) {
@@ -130,6 +131,122 @@ bool ParsePackings(std::string_view text, std::vector<double>& packings) {
     if (comma == std::string_view::npos) return true;
     text.remove_prefix(comma + 1);
   }
+}
+
+// Help text broken into lines of at most HelpWidth characters; CLI11 indents each line under
+// the option.
+constexpr size_t HelpColumn = 24, HelpWidth = 80 - HelpColumn;
+std::string Wrap(const std::string& text) {
+  std::string out, line;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t to = text.find(' ', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string word = text.substr(from, to - from);
+    if (!line.empty() && line.size() + 1 + word.size() > HelpWidth) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    from = to + 1;
+  }
+  return out + line;
+}
+
+// A numeric option read by the parsers above (CLI11's own would take "0x10", "-1" for an
+// unsigned count, or round a real twice), at least `least`; its default is the value the
+// target holds.
+template <class T>
+CLI::Option* AddNumber(CLI::App& app, const std::string& name, const std::string& type, T& target,
+                       T least, const std::string& help) {
+  CLI::Option* option = app.add_option_function<std::string>(
+      name,
+      [&target, name, least](const std::string& text) {
+        T value;
+        if (!ParseNumber(text, value) || value < least) {
+          throw CLI::ValidationError(name, "cannot use '" + text + "'");
+        }
+        target = value;
+      },
+      Wrap(help));
+  option->type_name(type);
+  option->default_str(NumberText(target));
+  return option;
+}
+
+// The one definition of the command line.
+void DefineCommandLine(CLI::App& app, CLI::App& eos, LabCommand& c) {
+  app.require_subcommand(1);
+  app.get_formatter()->column_width(HelpColumn);
+  eos.get_formatter()->column_width(HelpColumn);
+  app.set_help_flag("-h,--help", "this text");
+  eos.set_help_flag("-h,--help", "this text");
+  eos.description(Description);
+  eos.footer(Outputs);
+  EosSettings& s = c.settings;
+  eos.add_option_function<std::string>(
+         "--model",
+         [&c](const std::string& m) {
+           if (m == "exact") {
+             c.models = {LabModel::Exact};
+           } else if (m == "classic") {
+             c.models = {LabModel::Classic};
+           } else if (m == "both") {
+             c.models = {LabModel::Exact, LabModel::Classic};
+           } else {
+             throw CLI::ValidationError("--model", "cannot use '" + m + "'");
+           }
+         },
+         Wrap("exact: the event-driven model, collisions done exactly at contact; classic: the "
+              "classroom program's own step (one collision a step, then a flight of the step "
+              "time 0.01); both: each, from the same start."))
+      ->type_name("M")
+      ->default_str(c.model);
+  AddNumber(eos, "--n", "N", s.Discs, FewestDiscs,
+            "number of discs, at least 3 (the classic model holds at most 1000).");
+  eos.add_option_function<std::string>(
+         "--eta",
+         [&c](const std::string& list) {
+           if (!ParsePackings(list, c.packings)) {
+             throw CLI::ValidationError("--eta", "cannot use '" + list + "'");
+           }
+         },
+         Wrap("packing fractions, comma-separated, each in (0, 0.75]; a room wider than 2048 "
+              "diameters (a tiny fraction, or millions of discs) is refused."))
+      ->type_name("LIST")
+      ->default_str(c.packingList);
+  AddNumber(eos, "--collisions", "C", s.Collisions, int64_t{1},
+            "collisions measured per point. The classic model flies for the time the exact one "
+            "needs for them and counts its own.");
+  AddNumber(eos, "--equilibrate", "C", s.EquilibrationPerDisc, 0.0,
+            "collisions per disc before measuring.");
+  AddNumber(eos, "--seed", "S", s.Seed, uint64_t{0},
+            "seed of the starting velocities; a seed gives the same run bit for bit on every "
+            "machine.");
+  eos.add_option("--out", c.outDir, Wrap("folder for eos.csv and eos.png (. is the current folder)."))
+      ->type_name("DIR")
+      ->capture_default_str();
+}
+
+int Refuse(const std::string& message) {
+  std::cerr << "hardspheres-lab: " << message << "\n(hardspheres-lab --help explains the options)\n";
+  return 2;
+}
+
+// Every point the command asks for must be one the lab can run; the first that is not is
+// named.
+const char* FirstRefusal(const LabCommand& c, std::string& which) {
+  for (double eta : c.packings) {
+    for (LabModel model : c.models) {
+      EosSettings point = c.settings;
+      point.Packing = eta;
+      if (const char* why = EosRefusal(model, point)) {
+        which = std::string(LabModelName(model)) + " model at eta " + textfile::ShortestReal(eta);
+        return why;
+      }
+    }
+  }
+  return nullptr;
 }
 
 // The progress line: on a terminal only, redrawn in place at most five times a second and
@@ -157,89 +274,30 @@ class Progress {
   std::chrono::steady_clock::time_point last_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Refuse("no command; the one command is eos");
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      Help();
-      return 0;
-    }
-  }
-  if (args[0] != "eos") return Refuse("unknown command '" + args[0] + "'; the one command is eos");
-
-  EosSettings settings;
-  std::vector<LabModel> models = {LabModel::Exact};
-  std::vector<double> packings;
-  ParsePackings(DefaultPackings, packings);
-  fs::path outDir = ".";
-  for (size_t a = 1; a < args.size(); ++a) {
-    const std::string& option = args[a];
-    if (a + 1 >= args.size()) return Refuse("option " + option + " needs a value");
-    const std::string& value = args[++a];
-    bool ok = true;
-    if (option == "--model") {
-      if (value == "exact") {
-        models = {LabModel::Exact};
-      } else if (value == "classic") {
-        models = {LabModel::Classic};
-      } else if (value == "both") {
-        models = {LabModel::Exact, LabModel::Classic};
-      } else {
-        ok = false;
-      }
-    } else if (option == "--n") {
-      ok = ParseNumber(value, settings.Discs);
-    } else if (option == "--eta") {
-      ok = ParsePackings(value, packings);
-    } else if (option == "--collisions") {
-      ok = ParseNumber(value, settings.Collisions);
-    } else if (option == "--equilibrate") {
-      ok = ParseNumber(value, settings.EquilibrationPerDisc);
-    } else if (option == "--seed") {
-      ok = ParseNumber(value, settings.Seed);
-    } else if (option == "--out") {
-      outDir = value;
-    } else {
-      return Refuse("unknown option " + option);
-    }
-    if (!ok) return Refuse("cannot use '" + value + "' for " + option);
-  }
-  for (double eta : packings) {
-    for (LabModel model : models) {
-      EosSettings point = settings;
-      point.Packing = eta;
-      if (const char* why = EosRefusal(model, point)) {
-        return Refuse(std::string(LabModelName(model)) + " model at eta " + textfile::ShortestReal(eta) +
-                      ": " + why);
-      }
-    }
-  }
-
-  // The folder is made before the runs, so that a wrong --out is told at once and not after
-  // minutes of measuring.
+// The output folder is made before the runs, so that a wrong --out is told at once and not
+// after minutes of measuring; so is a name held by something that is no ordinary file.
+bool PrepareOutputs(const fs::path& outDir, const std::vector<std::string>& paths) {
   std::error_code ec;
   fs::create_directories(outDir, ec);
   if (!fs::is_directory(outDir, ec)) {
     std::cerr << "hardspheres-lab: cannot make the folder " << outDir.string() << "\n";
-    return 1;
+    return false;
   }
-  const std::string csvPath = (outDir / "eos.csv").string();
-  const std::string pngPath = (outDir / "eos.png").string();
-  for (const std::string& path : {csvPath, pngPath}) {
+  for (const std::string& path : paths) {
     if (fileaccess::HeldByNonFile(path)) {
       std::cerr << "hardspheres-lab: " << path << " is not an ordinary file\n";
-      return 1;
+      return false;
     }
   }
+  return true;
+}
 
+std::vector<EosResult> RunPoints(const LabCommand& c) {
   std::vector<EosResult> results;
   Progress progress;
-  for (double eta : packings) {
-    for (LabModel model : models) {
-      EosSettings point = settings;
+  for (double eta : c.packings) {
+    for (LabModel model : c.models) {
+      EosSettings point = c.settings;
       point.Packing = eta;
       results.push_back(RunEosPoint(model, point, [&](double fraction) {
         progress.Show(LabModelName(model), eta, fraction);
@@ -247,19 +305,56 @@ int main(int argc, char** argv) {
     }
   }
   progress.Clear();
-  std::cout << EosTable(results, settings);
+  return results;
+}
 
+// eos.csv and eos.png; false (with the file named) if one could not be written.
+bool WriteOutputs(const std::vector<EosResult>& results, const EosSettings& settings,
+                  const std::string& outDir, const std::string& csvPath, const std::string& pngPath) {
   const bool csvWritten = fileaccess::ReplaceFile(csvPath, EosCsv(results, settings)) == 0;
-  device::UseHeadlessBackend(std::string(), outDir.string());
+  device::UseHeadlessBackend(std::string(), outDir);
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
   const bool pngWritten = chart::SavePng(EosChart(results, settings), pngPath);
   closegraph();
-  if (!csvWritten || !pngWritten) {
-    if (!csvWritten) std::cerr << "hardspheres-lab: cannot write " << csvPath << "\n";
-    if (!pngWritten) std::cerr << "hardspheres-lab: cannot write " << pngPath << "\n";
-    return 1;
+  if (!csvWritten) std::cerr << "hardspheres-lab: cannot write " << csvPath << "\n";
+  if (!pngWritten) std::cerr << "hardspheres-lab: cannot write " << pngPath << "\n";
+  return csvWritten && pngWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LabCommand command;
+  ParsePackings(command.packingList, command.packings);
+  CLI::App app{"hardspheres-lab: the equation of state of hard discs", "hardspheres-lab"};
+  CLI::App* eos = app.add_subcommand("eos", "the equation of state, point by point");
+  DefineCommandLine(app, *eos, command);
+  // The one command; "hardspheres-lab --help" shows its help too.
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first != "eos" && first != "--help" && first != "-h") {
+    return Refuse(first.empty() ? "no command; the one command is eos"
+                                : "unknown command '" + first + "'; the one command is eos");
   }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << eos->help("hardspheres-lab");
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return Refuse(e.what());
+  }
+  std::string which;
+  if (const char* why = FirstRefusal(command, which)) return Refuse(which + ": " + why);
+
+  const fs::path outDir = command.outDir;
+  const std::string csvPath = (outDir / "eos.csv").string();
+  const std::string pngPath = (outDir / "eos.png").string();
+  if (!PrepareOutputs(outDir, {csvPath, pngPath})) return 1;
+
+  const std::vector<EosResult> results = RunPoints(command);
+  std::cout << EosTable(results, command.settings);
+  if (!WriteOutputs(results, command.settings, outDir.string(), csvPath, pngPath)) return 1;
   std::cout << "\nWrote " << csvPath << " and " << pngPath << "\n";
   return 0;
 }

@@ -328,53 +328,50 @@ std::vector<const Series*> LegendEntries(const Chart& c) {
   return entries;
 }
 
-void DrawChart(const Chart& c, Canvas& canvas) {
-  const Frame f = Layout(c);
-  canvas.Fill(0, 0, c.width - 1, c.height - 1, White);
-
-  // Grid at the ticks, under everything else.
+// The grid at the ticks, under everything else.
+void DrawGrid(const Frame& f, Canvas& canvas) {
   ForEachTick(f.x, [&](double v) { canvas.Line(f.PixelX(v), f.top, f.PixelX(v), f.bottom, kGrid, 1); });
   ForEachTick(f.y, [&](double v) { canvas.Line(f.left, f.PixelY(v), f.right, f.PixelY(v), kGrid, 1); });
+}
 
-  canvas.Clip(f.left, f.top, f.right, f.bottom);
-  const double base = std::clamp(0.0, std::min(f.y.from, f.y.to), std::max(f.y.from, f.y.to));
-  for (const Series& s : c.series) {
-    switch (s.style) {
-      case Style::Bars: {
-        const double half = BarWidth(s) / 2;
-        for (const Point& p : s.points) {
-          const int l = f.PixelX(p.x - half), r = f.PixelX(p.x + half);
-          const int b = f.PixelY(base), t = f.PixelY(p.y);
-          if (b == t) continue;
-          canvas.Fill(l, t, r, b, s.colour);
-          canvas.Outline(l, t, r, b, Black);
-        }
-        break;
+// One series inside the plot area; bars stand on `base`.
+void DrawSeries(const Series& s, const Frame& f, double base, Canvas& canvas) {
+  switch (s.style) {
+    case Style::Bars: {
+      const double half = BarWidth(s) / 2;
+      for (const Point& p : s.points) {
+        const int l = f.PixelX(p.x - half), r = f.PixelX(p.x + half);
+        const int b = f.PixelY(base), t = f.PixelY(p.y);
+        if (b == t) continue;
+        canvas.Fill(l, t, r, b, s.colour);
+        canvas.Outline(l, t, r, b, Black);
       }
-      case Style::Line:
-        for (size_t k = 1; k < s.points.size(); ++k) {
-          canvas.Line(f.PixelX(s.points[k - 1].x), f.PixelY(s.points[k - 1].y),
-                      f.PixelX(s.points[k].x), f.PixelY(s.points[k].y), s.colour,
-                      std::max(1, s.lineWidth));
-        }
-        break;
-      case Style::Points:
-        for (const Point& p : s.points) {
-          const int x = f.PixelX(p.x);
-          if (p.error > 0) {
-            const int lo = f.PixelY(p.y - p.error), hi = f.PixelY(p.y + p.error);
-            canvas.Line(x, lo, x, hi, s.colour, 2);
-            canvas.Line(x - kCapHalf, lo, x + kCapHalf, lo, s.colour, 2);
-            canvas.Line(x - kCapHalf, hi, x + kCapHalf, hi, s.colour, 2);
-          }
-          DrawMarker(canvas, s.marker, x, f.PixelY(p.y), s.colour);
-        }
-        break;
+      break;
     }
+    case Style::Line:
+      for (size_t k = 1; k < s.points.size(); ++k) {
+        canvas.Line(f.PixelX(s.points[k - 1].x), f.PixelY(s.points[k - 1].y),
+                    f.PixelX(s.points[k].x), f.PixelY(s.points[k].y), s.colour,
+                    std::max(1, s.lineWidth));
+      }
+      break;
+    case Style::Points:
+      for (const Point& p : s.points) {
+        const int x = f.PixelX(p.x);
+        if (p.error > 0) {
+          const int lo = f.PixelY(p.y - p.error), hi = f.PixelY(p.y + p.error);
+          canvas.Line(x, lo, x, hi, s.colour, 2);
+          canvas.Line(x - kCapHalf, lo, x + kCapHalf, lo, s.colour, 2);
+          canvas.Line(x - kCapHalf, hi, x + kCapHalf, hi, s.colour, 2);
+        }
+        DrawMarker(canvas, s.marker, x, f.PixelY(p.y), s.colour);
+      }
+      break;
   }
-  canvas.Unclip();
+}
 
-  // Axes, ticks and their labels.
+// Axes, ticks and their labels, the axis labels and the title.
+void DrawAxes(const Chart& c, const Frame& f, Canvas& canvas) {
   canvas.Line(f.left, f.bottom, f.right, f.bottom, Black, 2);
   canvas.Line(f.left, f.top, f.left, f.bottom, Black, 2);
   ForEachTick(f.x, [&](double v) {
@@ -393,36 +390,50 @@ void DrawChart(const Chart& c, Canvas& canvas) {
               Black, Align::Centre);
   canvas.Text(kGap, f.top - 2 * kGap - kCell, c.y.label, Black, Align::Left);
   canvas.Text(c.width / 2, kGap, c.title, Black, Align::Centre);
+}
 
-  // Legend: a sample of each series beside its label, then the notes.
-  if (f.legendRight > f.legendLeft) {
-    canvas.Fill(f.legendLeft, f.legendTop, f.legendRight, f.legendBottom, White);
-    canvas.Outline(f.legendLeft, f.legendTop, f.legendRight, f.legendBottom, Black);
-    int y = f.legendTop + kGap / 2 + 3;
-    const int sx = f.legendLeft + kGap;
-    for (const Series* s : LegendEntries(c)) {
-      const int mid = y + kCell / 2;
-      switch (s->style) {
-        case Style::Bars:
-          canvas.Fill(sx, y, sx + kSampleWidth - 1, y + kCell - 1, s->colour);
-          canvas.Outline(sx, y, sx + kSampleWidth - 1, y + kCell - 1, Black);
-          break;
-        case Style::Line:
-          canvas.Line(sx, mid, sx + kSampleWidth - 1, mid, s->colour, std::max(1, s->lineWidth));
-          break;
-        case Style::Points:
-          canvas.Line(sx + kSampleWidth / 2, y, sx + kSampleWidth / 2, y + kCell - 1, s->colour, 2);
-          DrawMarker(canvas, s->marker, sx + kSampleWidth / 2, mid, s->colour);
-          break;
-      }
-      canvas.Text(sx + kSampleWidth + kGap, y, s->label, Black, Align::Left);
-      y += kRowHeight;
+// The legend, if the layout gave it room: a sample of each series beside its label, then
+// the notes.
+void DrawLegend(const Chart& c, const Frame& f, Canvas& canvas) {
+  if (f.legendRight <= f.legendLeft) return;
+  canvas.Fill(f.legendLeft, f.legendTop, f.legendRight, f.legendBottom, White);
+  canvas.Outline(f.legendLeft, f.legendTop, f.legendRight, f.legendBottom, Black);
+  int y = f.legendTop + kGap / 2 + 3;
+  const int sx = f.legendLeft + kGap;
+  for (const Series* s : LegendEntries(c)) {
+    const int mid = y + kCell / 2;
+    switch (s->style) {
+      case Style::Bars:
+        canvas.Fill(sx, y, sx + kSampleWidth - 1, y + kCell - 1, s->colour);
+        canvas.Outline(sx, y, sx + kSampleWidth - 1, y + kCell - 1, Black);
+        break;
+      case Style::Line:
+        canvas.Line(sx, mid, sx + kSampleWidth - 1, mid, s->colour, std::max(1, s->lineWidth));
+        break;
+      case Style::Points:
+        canvas.Line(sx + kSampleWidth / 2, y, sx + kSampleWidth / 2, y + kCell - 1, s->colour, 2);
+        DrawMarker(canvas, s->marker, sx + kSampleWidth / 2, mid, s->colour);
+        break;
     }
-    for (const std::string& note : c.notes) {
-      canvas.Text(sx, y, note, Black, Align::Left);
-      y += kRowHeight;
-    }
+    canvas.Text(sx + kSampleWidth + kGap, y, s->label, Black, Align::Left);
+    y += kRowHeight;
   }
+  for (const std::string& note : c.notes) {
+    canvas.Text(sx, y, note, Black, Align::Left);
+    y += kRowHeight;
+  }
+}
+
+void DrawChart(const Chart& c, Canvas& canvas) {
+  const Frame f = Layout(c);
+  canvas.Fill(0, 0, c.width - 1, c.height - 1, White);
+  DrawGrid(f, canvas);
+  canvas.Clip(f.left, f.top, f.right, f.bottom);
+  const double base = std::clamp(0.0, std::min(f.y.from, f.y.to), std::max(f.y.from, f.y.to));
+  for (const Series& s : c.series) DrawSeries(s, f, base, canvas);
+  canvas.Unclip();
+  DrawAxes(c, f, canvas);
+  DrawLegend(c, f, canvas);
 }
 
 }  // namespace

@@ -82,10 +82,10 @@ double ClassicDiscs::Smallest() const {
 }
 
 void ClassicDiscs::AddSpeeds(SpeedTest& test) const {
-  const double kT = Kinetic() / n_;
+  const double kinetic = Kinetic();
   for (int k = 0; k < n_; ++k) {
     const double vx = SimState.Vx.Data()[k], vy = SimState.Vy.Data()[k];
-    test.Add(std::sqrt(vx * vx + vy * vy), kT);
+    test.Add(std::sqrt(vx * vx + vy * vy), kinetic);
   }
 }
 

@@ -32,7 +32,7 @@ class ClassicDiscs {
   /// Smallest centre distance of any pair as the classroom step sees its room: the stored
   /// coordinates only, never across the joined edges [length].
   double Smallest() const;
-  /// Adds the speed of every disc, tested at kT = K / N of this moment.
+  /// Adds the speed of every disc, tested at the kinetic energy of this moment.
   void AddSpeeds(SpeedTest& test) const;
   int64_t Steps() const { return steps_; }          ///< steps made
   int64_t Collisions() const { return collisions_; }  ///< collisions the steps performed

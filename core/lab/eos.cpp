@@ -22,11 +22,12 @@ constexpr double Never = std::numeric_limits<double>::infinity();
 // collided once still remembers it); at ten they spread evenly over (0, 1).
 constexpr int SampleSpacing = 10;
 
-// Collision rate per disc of the exact motion at packing fraction eta, from Henderson's Z:
-// each collision gives a disc |dv| = v_n, whose flux-weighted mean is sqrt(pi kT / m), so
-// Z - 1 = rate d sqrt(pi m / kT) / 4 (m = kT = d = 1 in the lab), which is Enskog's rate. The
-// classic model flies the time the exact model needs for its collisions at this rate.
-double CollisionRate(double eta) { return EnskogCollisionRate(eta, 1.0, Diameter); }
+// Collision rate per disc of the exact motion at packing fraction eta and temperature kT, from
+// Henderson's Z: each collision gives a disc |dv| = v_n, whose flux-weighted mean is
+// sqrt(pi kT / m), so Z - 1 = rate d sqrt(pi m / kT) / 4 (m = d = 1 in the lab), which is
+// Enskog's rate. The classic model flies the time the exact model needs for its collisions
+// at this rate.
+double CollisionRate(double eta, double kT) { return EnskogCollisionRate(eta, kT, Diameter); }
 
 // What the measurement needs of a model.
 class Dynamics {
@@ -42,7 +43,7 @@ class Dynamics {
   virtual void Momentum(double& px, double& py) const = 0;
   /// Smallest centre distance of any pair now, as the model sees its room [length].
   virtual double Smallest() const = 0;
-  /// Adds the speed of every disc, tested at kT = K / N of this moment.
+  /// Adds the speed of every disc, tested at the kinetic energy of this moment.
   virtual void AddSpeeds(SpeedTest& test) const = 0;
   virtual int64_t Steps() const = 0;
 };
@@ -66,9 +67,9 @@ class ExactDynamics : public Dynamics {
   void Momentum(double& px, double& py) const override { engine_.Momentum(px, py); }
   double Smallest() const override { return engine_.SmallestSeparation(); }
   void AddSpeeds(SpeedTest& test) const override {
-    const double kT = engine_.KineticEnergy() / engine_.Count();
+    const double kinetic = engine_.KineticEnergy();
     for (int i = 0; i < engine_.Count(); ++i) {
-      test.Add(std::sqrt(engine_.Vx(i) * engine_.Vx(i) + engine_.Vy(i) * engine_.Vy(i)), kT);
+      test.Add(std::sqrt(engine_.Vx(i) * engine_.Vx(i) + engine_.Vy(i) * engine_.Vy(i)), kinetic);
     }
   }
   int64_t Steps() const override { return engine_.EventsProcessed(); }
@@ -99,8 +100,11 @@ class ClassicDynamics : public Dynamics {
 
 }  // namespace
 
-double CompressibilityFactor(double virialSum, double kineticIntegral) {
-  return 1.0 + virialSum / (2.0 * kineticIntegral);
+double Temperature(double kinetic, int discs) { return kinetic / (discs - 1); }
+
+double CompressibilityFactor(double virialSum, double kineticIntegral, int discs) {
+  // N kT = K N / (N - 1).
+  return 1.0 + virialSum * (discs - 1) / (2.0 * kineticIntegral * discs);
 }
 
 const char* LabModelName(LabModel model) {
@@ -108,7 +112,7 @@ const char* LabModelName(LabModel model) {
 }
 
 const char* EosRefusal(LabModel model, const EosSettings& s) {
-  if (s.Discs < 2) return "at least 2 discs are needed";
+  if (s.Discs < FewestDiscs) return "at least 3 discs are needed";
   if (model == LabModel::Classic && s.Discs > MaxMolecules) {
     return "the classic model holds at most 1000 molecules";
   }
@@ -145,7 +149,7 @@ namespace {
 class PointRun {
  public:
   PointRun(LabModel model, const EosSettings& s, const std::function<void(double)>& progress)
-      : model_(model), s_(s), progress_(progress), speeds_(s.SpeedClasses) {
+      : model_(model), s_(s), progress_(progress), speeds_(s.SpeedClasses, s.Discs) {
     LatticeStart(s.Discs, s.Packing, Diameter, s.Seed, start_);
     if (model == LabModel::Exact) {
       dynamics_ = std::make_unique<ExactDynamics>(start_);
@@ -156,7 +160,8 @@ class PointRun {
     dynamics_->Momentum(px0_, py0_);
     byTime_ = model == LabModel::Classic;
     equilibration_ = std::llround(s.EquilibrationPerDisc * s.Discs / 2.0);
-    const double rate = CollisionRate(s.Packing) * s.Discs / 2.0;  // collisions per time
+    // collisions per time
+    const double rate = CollisionRate(s.Packing, Temperature(kinetic0_, s.Discs)) * s.Discs / 2.0;
     settleTime_ = equilibration_ / rate;
     measureTime_ = s.Collisions / rate;
   }
@@ -228,7 +233,7 @@ class PointRun {
   void CloseBlock() {
     const double integral = dynamics_->KineticIntegral();
     if (integral > blockIntegral0_) {
-      blocks_.push_back(CompressibilityFactor(blockSum_, integral - blockIntegral0_));
+      blocks_.push_back(CompressibilityFactor(blockSum_, integral - blockIntegral0_, s_.Discs));
     }
     blockSum_ = 0;
     blockIntegral0_ = integral;
@@ -276,7 +281,7 @@ class PointRun {
     r.Equilibration = byTime_ ? done_ - measured_ : equilibration_;
     r.MeasuredTime = dynamics_->Time() - time0_;
     const double integral = dynamics_->KineticIntegral() - integral0_;
-    r.Z = integral > 0 ? CompressibilityFactor(sum_, integral) : 0.0;
+    r.Z = integral > 0 ? CompressibilityFactor(sum_, integral, s_.Discs) : 0.0;
     r.ZError = MeanOfBlocks(blocks_).Error;
     r.EnergyDrift = (dynamics_->Kinetic() - kinetic0_) / kinetic0_;
     double px, py;

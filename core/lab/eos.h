@@ -15,6 +15,9 @@ enum class LabModel {
 /// "exact" or "classic".
 const char* LabModelName(LabModel model);
 
+/// The fewest discs a point takes: two of zero total momentum only bounce to and fro.
+inline constexpr int FewestDiscs = 3;
+
 /// Settings of one point.
 struct EosSettings {
   int Discs = 256;                      ///< N
@@ -31,7 +34,7 @@ struct EosResult {
   LabModel Model = LabModel::Exact;
   int Discs = 0;
   double Packing = 0;
-  double Z = 0;            ///< 1 + W / (2 integral of K dt) over the measuring time
+  double Z = 0;            ///< 1 + W / (2 integral of N kT dt) over the measuring time
   double ZError = 0;       ///< standard error from the block values of Z
   double EnergyDrift = 0;  ///< (K_end - K_start) / K_start over the whole run
   double MomentumDrift = 0;     ///< |P_end - P_start| over the whole run [momentum]
@@ -43,18 +46,22 @@ struct EosResult {
   double CollisionsPerSecond = 0;  ///< (Equilibration + Collisions) / Seconds
   double MeasuredTime = 0;      ///< simulated time of the measuring part [time]
   int64_t Steps = 0;            ///< classic: steps made; exact: calendar events taken
-  double SpeedChiSquare = 0;    ///< speed histogram against Maxwell-Boltzmann
+  double SpeedChiSquare = 0;    ///< speed histogram against the N-disc distribution
   int SpeedDegrees = 0;         ///< its degrees of freedom
   double SpeedP = 0;            ///< its p-value
   int64_t SpeedSamples = 0;     ///< speeds in the histogram
   bool Complete = true;         ///< false if the run stopped early (no disc moves)
 };
 
-/// Z = P A / (N kT) from the collision virial in two dimensions: 1 + W / (2 integral of K dt),
+/// kT of `discs` discs of total kinetic energy `kinetic` whose total momentum is fixed (zero
+/// from the start): 2N - 2 degrees of freedom share the energy, so kT = K / (N - 1).
+double Temperature(double kinetic, int discs);
+
+/// Z = P A / (N kT) from the collision virial in two dimensions: 1 + W / (2 integral of N kT dt),
 /// with W the sum of r_ij . dv_i (= d |dv_i| at contact, unit mass) over the collisions of
-/// the measuring time and K the kinetic energy (N kT in two dimensions). The 2 is the
-/// dimension: the pressure is the mean of the two diagonal momentum fluxes.
-double CompressibilityFactor(double virialSum, double kineticIntegral);
+/// the measuring time and kT = K / (N - 1) (Temperature) from the kinetic energy K. The 2 is
+/// the dimension: the pressure is the mean of the two diagonal momentum fluxes.
+double CompressibilityFactor(double virialSum, double kineticIntegral, int discs);
 
 /// Why a point cannot be run, or nullptr if it can: the lattice must hold the discs at eta,
 /// and the classic model has room for at most 1000 molecules.

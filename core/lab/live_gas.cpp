@@ -106,7 +106,7 @@ int64_t LiveGas::Run(double time, int64_t most) {
     sum_ += c.Virial;
     blockSum_ += c.Virial;
     if (measured_ % blockLength_ == 0) {
-      blocks_.push_back(CompressibilityFactor(blockSum_, kinetic0_ * c.Time - kinetic0_ * blockTime0_));
+      blocks_.push_back(CompressibilityFactor(blockSum_, kinetic0_ * c.Time - kinetic0_ * blockTime0_, Count()));
       blockSum_ = 0;
       blockTime0_ = c.Time;
     }
@@ -205,7 +205,7 @@ double LiveGas::MeasuredTime() const { return settleLeft_ > 0 ? 0.0 : tau_ - tim
 
 double LiveGas::Z() const {
   if (settleLeft_ > 0 || measured_ == 0) return 0.0;
-  return CompressibilityFactor(sum_, kinetic0_ * tau_ - kinetic0_ * time0_);
+  return CompressibilityFactor(sum_, kinetic0_ * tau_ - kinetic0_ * time0_, Count());
 }
 
 double LiveGas::ZError() const { return MeanOfBlocks(blocks_).Error; }

@@ -30,22 +30,73 @@ double VirialSeriesZ(double eta) {
   return z + last * ratio / (1.0 - ratio);
 }
 
+const std::vector<PublishedZ>& PublishedSquareBoxZ() {
+  static const std::vector<PublishedZ> table = {
+    {72, 0.650, 8.33860, 0.00009, "Li et al. 2022", "ECMC, rift formula"},
+    {72, 0.660, 8.78601, 0.00010, "Li et al. 2022", "ECMC, rift formula"},
+    {72, 0.670, 9.20952, 0.00013, "Li et al. 2022", "ECMC, rift formula"},
+    {72, 0.680, 9.51292, 0.00039, "Li et al. 2022", "ECMC, rift formula"},
+    {72, 0.690, 9.58202, 0.00043, "Li et al. 2022", "ECMC, rift formula"},
+    {72, 0.700, 9.59498, 0.00066, "Li et al. 2022", "ECMC, rift formula"},
+    {72, 0.710, 9.83270, 0.00056, "Li et al. 2022", "ECMC, rift formula"},
+    {72, 0.720, 10.27418, 0.00055, "Li et al. 2022", "ECMC, rift formula"},
+    {72, 0.730, 10.84628, 0.00100, "Li et al. 2022", "ECMC, rift formula"},
+    {224, 0.670, 9.35383, 0.00007, "Li et al. 2022", "ECMC, rift formula"},
+    {224, 0.680, 9.80714, 0.00022, "Li et al. 2022", "ECMC, rift formula"},
+    {224, 0.690, 10.05478, 0.00052, "Li et al. 2022", "ECMC, rift formula"},
+    {224, 0.700, 9.74746, 0.00135, "Li et al. 2022", "ECMC, rift formula"},
+    {224, 0.710, 9.59303, 0.00476, "Li et al. 2022", "ECMC, rift formula"},
+    {224, 0.720, 9.90954, 0.01080, "Li et al. 2022", "ECMC, rift formula"},
+    {870, 0.670, 9.36239, 0.00003, "Li et al. 2022", "ECMC, rift formula"},
+    {870, 0.680, 9.83278, 0.00004, "Li et al. 2022", "ECMC, rift formula"},
+    {870, 0.690, 10.21006, 0.00009, "Li et al. 2022", "ECMC, rift formula"},
+    {870, 0.700, 10.24345, 0.00017, "Li et al. 2022", "ECMC, rift formula"},
+    {870, 0.710, 10.02731, 0.00048, "Li et al. 2022", "ECMC, rift formula"},
+    {1048576, 0.700, 10.30605, 0.00012, "Bernard & Krauth 2011", "straight ECMC, fit of g(r)"},
+    {1048576, 0.710, 10.15957, 0.00012, "Bernard & Krauth 2011", "straight ECMC, fit of g(r)"},
+    {1048576, 0.720, 10.06580, 0.00027, "Bernard & Krauth 2011", "straight ECMC, fit of g(r)"},
+    {65536, 0.700, 10.30999, 0.00027, "Engel et al. 2013", "EDMD, virial formula"},
+    {65536, 0.710, 10.15392, 0.00032, "Engel et al. 2013", "EDMD, virial formula"},
+    {65536, 0.720, 10.06128, 0.00082, "Engel et al. 2013", "EDMD, virial formula"},
+    {262144, 0.700, 10.30712, 0.00053, "Engel et al. 2013", "EDMD, virial formula"},
+    {262144, 0.710, 10.15804, 0.00039, "Engel et al. 2013", "EDMD, virial formula"},
+    {262144, 0.720, 10.17145, 0.00064, "Engel et al. 2013", "EDMD, virial formula"},
+  };
+  return table;
+}
+
 bool FindReferenceZ(double eta, int n, ReferenceZ& reference) {
+  const auto same = [eta](double packing) { return std::fabs(packing - eta) < 1e-9; };
+  const PublishedZ* largest = nullptr;
+  for (const PublishedZ& p : PublishedSquareBoxZ()) {
+    if (!same(p.Packing)) continue;
+    if (p.Discs == n) {
+      reference = {p.Z, p.Error, p.Discs, ReferenceKind::SameDiscs,
+                   std::string(p.Source) + " N = " + std::to_string(p.Discs)};
+      return true;
+    }
+    if (!largest || p.Discs > largest->Discs) largest = &p;
+  }
   if (eta > 0.0 && eta <= 0.5 + 1e-12) {
-    reference = {VirialSeriesZ(eta), "Clisby & McCoy 2006 virial series"};
+    reference = {VirialSeriesZ(eta), 0.0, 0, ReferenceKind::InfiniteDiscs,
+                 "Clisby & McCoy 2006 virial series (infinite N)"};
     return true;
   }
-  if (std::fabs(eta - 0.70) < 1e-9) {
-    if (n == 224) {
-      reference = {9.75, "Li et al. 2022 square box N = 224"};
-    } else if (n == 870) {
-      reference = {10.24, "Li et al. 2022 square box N = 870"};
-    } else {
-      reference = {10.306, "Bernard & Krauth 2011 large system"};
-    }
+  if (largest) {
+    reference = {largest->Z, largest->Error, largest->Discs, ReferenceKind::OtherDiscs,
+                 std::string(largest->Source) + " N = " + std::to_string(largest->Discs)};
     return true;
   }
   return false;
+}
+
+const char* ReferenceKindName(ReferenceKind kind) {
+  switch (kind) {
+    case ReferenceKind::SameDiscs: return "same_n";
+    case ReferenceKind::OtherDiscs: return "other_n";
+    case ReferenceKind::InfiniteDiscs: break;
+  }
+  return "infinite_n";
 }
 
 BlockMean MeanOfBlocks(const std::vector<double>& blocks) {
@@ -104,14 +155,16 @@ double ChiSquareTail(double chi2, int dof) {
   return x < a + 1.0 ? 1.0 - LowerGammaSeries(a, x) : UpperGammaFraction(a, x);
 }
 
-SpeedTest::SpeedTest(int classes) : counts_(std::max(classes, 2), 0) {
-  // The distribution of u = v^2 / 2kT is exp(-u): class k ends where 1 - exp(-u) = k / m.
+SpeedTest::SpeedTest(int classes, int discs)
+    : counts_(std::max(classes, 2), 0), factor_(discs / (2.0 * (discs - 1))) {
+  // Class k ends where 1 - (1 - u)^(N - 2) = k / m.
   const int m = static_cast<int>(counts_.size());
-  for (int k = 1; k < m; ++k) edges_.push_back(-std::log(1.0 - static_cast<double>(k) / m));
+  const double power = 1.0 / (discs - 2);
+  for (int k = 1; k < m; ++k) edges_.push_back(1.0 - std::pow(1.0 - static_cast<double>(k) / m, power));
 }
 
-void SpeedTest::Add(double speed, double kT) {
-  const double u = speed * speed / (2.0 * kT);
+void SpeedTest::Add(double speed, double kinetic) {
+  const double u = factor_ * speed * speed / kinetic;
   const size_t cls = std::upper_bound(edges_.begin(), edges_.end(), u) - edges_.begin();
   ++counts_[cls];
   ++samples_;

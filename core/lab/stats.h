@@ -22,17 +22,47 @@ double EnskogCollisionRate(double eta, double kT, double diameter);
 /// eta = 0.1 .. 0.5. Meant for eta <= 0.5.
 double VirialSeriesZ(double eta);
 
+/// How a reference's system compares with the run's.
+enum class ReferenceKind {
+  SameDiscs,    ///< published for the same N in a square periodic box
+  OtherDiscs,   ///< published for another N (the largest there is at that eta)
+  InfiniteDiscs ///< for infinitely many discs (the virial series)
+};
+
 /// A published value of Z to compare a run with.
 struct ReferenceZ {
   double Z = 0;        ///< compressibility factor P A / (N kT)
+  double Error = 0;    ///< its published standard error (0 for the virial series)
+  int Discs = 0;       ///< N it was computed for; 0 for infinitely many
+  ReferenceKind Kind = ReferenceKind::InfiniteDiscs;
   std::string Source;  ///< short citation, without commas
 };
 
-/// The reference value for packing fraction eta and n discs, if one is known: the virial
-/// series for eta <= 0.5; at eta = 0.70 the square-box values of Li et al. (2022) for their
-/// sizes (224 and 870 discs) and otherwise the large-system value of Bernard and Krauth
-/// (2011). Returns false where none is known.
+/// One published square-box value: Li, Nishikawa, Hoellmer, Carillo, Maggs and Krauth (2022),
+/// "Hard-disk computer simulations - a historic perspective", arXiv:2207.07715 (ECMC, N = 72,
+/// 224, 870); E. P. Bernard and W. Krauth, Phys. Rev. Lett. 107, 155704 (2011) (N = 1048576);
+/// Engel, Anderson, Glotzer, Isobe, Bernard and Krauth, Phys. Rev. E 87, 042134 (2013)
+/// (event-driven MD, N = 65536 and 262144). Their beta P d^2 converted to
+/// Z = beta P d^2 pi / (4 eta); the packing fractions in steps of 0.01.
+struct PublishedZ {
+  int Discs;           ///< N
+  double Packing;      ///< eta
+  double Z, Error;     ///< Z and its standard error
+  const char* Source;  ///< short citation, without commas
+  const char* Method;  ///< how it was computed
+};
+
+/// The published square-box values the lab compares with, by N and eta.
+const std::vector<PublishedZ>& PublishedSquareBoxZ();
+
+/// The reference value for packing fraction eta and n discs, if one is known: a published
+/// square-box value for the same n; else, for eta <= 0.5, the virial series (infinitely many
+/// discs); else the published value of the largest N at that eta. Returns false where none
+/// is known.
 bool FindReferenceZ(double eta, int n, ReferenceZ& reference);
+
+/// "same_n", "other_n" or "infinite_n", as eos.csv names the kinds.
+const char* ReferenceKindName(ReferenceKind kind);
 
 /// Mean and standard error of the mean of block values (the error is 0 for fewer than two).
 struct BlockMean {
@@ -45,20 +75,26 @@ BlockMean MeanOfBlocks(const std::vector<double>& blocks);
 /// the p-value of the statistic `chi2`.
 double ChiSquareTail(double chi2, int dof);
 
-/// Speed histogram of a two-dimensional gas against Maxwell-Boltzmann,
-/// f(v) = (v / kT) exp(-v^2 / 2kT) (unit mass), in classes of equal expected count.
+/// Speed histogram of N discs of fixed total kinetic energy K and zero total momentum against
+/// their exact distribution, in classes of equal expected count. One disc's velocity leaves
+/// K - v^2 N / (2 (N - 1)) to the other 2N - 4 free components, so with u = v^2 N / (2 (N - 1) K)
+/// in [0, 1] the density is f(u) ~ (1 - u)^(N - 3) (f(v) ~ v (1 - v^2 N / (2 (N - 1)^2 kT))^(N - 3)
+/// with kT = K / (N - 1)), and 1 - (1 - u)^(N - 2) of the speeds lie below u. For large N
+/// it becomes Maxwell-Boltzmann, (v / kT) exp(-v^2 / 2kT); at 256 discs the difference is
+/// what a long run's chi-square sees. Needs at least 3 discs (two have one speed).
 class SpeedTest {
  public:
-  explicit SpeedTest(int classes);
-  /// Adds one speed sample; kT is the temperature the sample is tested at.
-  void Add(double speed, double kT);
+  SpeedTest(int classes, int discs);
+  /// Adds one speed sample; `kinetic` is the total kinetic energy K it is tested at.
+  void Add(double speed, double kinetic);
   int64_t Samples() const { return samples_; }
   double ChiSquare() const;  ///< sum over the classes of (observed - expected)^2 / expected
   int DegreesOfFreedom() const { return static_cast<int>(counts_.size()) - 1; }
   double PValue() const { return ChiSquareTail(ChiSquare(), DegreesOfFreedom()); }
 
  private:
-  std::vector<double> edges_;  // upper edges of v^2 / 2kT for all classes but the last
   std::vector<int64_t> counts_;
+  double factor_ = 1;          // u = factor_ v^2 / K: N / (2 (N - 1))
+  std::vector<double> edges_;  // upper edges of u for all classes but the last
   int64_t samples_ = 0;
 };

@@ -45,6 +45,7 @@ std::string EosTable(const std::vector<EosResult>& results, const EosSettings& s
   out += "model    eta   Z +- error            Henderson  reference  (Z-ref)/err  "
          "energy drift  min r/d\n";
   std::vector<std::string> sources;
+  bool otherDiscs = false;
   for (const EosResult& r : results) {
     ReferenceZ reference;
     const bool known = FindReferenceZ(r.Packing, r.Discs, reference);
@@ -52,8 +53,11 @@ std::string EosTable(const std::vector<EosResult>& results, const EosSettings& s
                        Pad(ZWithError(r.Z, r.ZError), 22) +
                        Pad(Format("%.4f", HendersonZ(r.Packing)), 11);
     if (known) {
-      line += Pad(Format("%.4f", reference.Z), 11);
-      line += Pad(r.ZError > 0 ? Format("%+.1f", (r.Z - reference.Z) / r.ZError) : "-", 13);
+      const bool sameDiscs = reference.Kind == ReferenceKind::SameDiscs;
+      otherDiscs = otherDiscs || !sameDiscs;
+      line += Pad(Format("%.4f", reference.Z) + (sameDiscs ? "" : "*"), 11);
+      const double error = std::hypot(r.ZError, reference.Error);
+      line += Pad(error > 0 ? Format("%+.1f", (r.Z - reference.Z) / error) : "-", 13);
       bool listed = false;
       for (const std::string& s : sources) listed = listed || s == reference.Source;
       if (!listed) sources.push_back(reference.Source);
@@ -69,6 +73,10 @@ std::string EosTable(const std::vector<EosResult>& results, const EosSettings& s
     for (size_t k = 0; k < sources.size(); ++k) out += (k ? "; " : " ") + sources[k];
     out += ".\n";
   }
+  if (otherDiscs) {
+    out += "* for another N than the run's: a finite room's Z differs from it by finite-size\n"
+           "  effects (at low density by about -(Z - 1)/N), not by error alone.\n";
+  }
   return out;
 }
 
@@ -78,14 +86,16 @@ std::string EosCsv(const std::vector<EosResult>& results, const EosSettings& set
                             "min_r_over_d", "collisions", "collisions_per_disc",
                             "equilibration_collisions", "simulated_time", "seconds",
                             "collisions_per_second", "steps", "speed_chi_square", "speed_dof",
-                            "speed_p_value", "speed_samples", "seed", "complete"});
+                            "speed_p_value", "speed_samples", "seed", "complete",
+                            "reference_error", "reference_discs", "reference_kind"});
   for (const EosResult& r : results) {
     ReferenceZ reference;
     const bool known = FindReferenceZ(r.Packing, r.Discs, reference);
+    const double deviationError = std::hypot(r.ZError, reference.Error);
     csv += CsvRow({LabModelName(r.Model), textfile::ShortestReal(r.Packing), std::to_string(r.Discs),
                    textfile::ShortestReal(r.Z), textfile::ShortestReal(r.ZError), textfile::ShortestReal(HendersonZ(r.Packing)),
                    known ? textfile::ShortestReal(reference.Z) : "", known ? reference.Source : "",
-                   known && r.ZError > 0 ? textfile::ShortestReal((r.Z - reference.Z) / r.ZError) : "",
+                   known && deviationError > 0 ? textfile::ShortestReal((r.Z - reference.Z) / deviationError) : "",
                    textfile::ShortestReal(r.EnergyDrift), textfile::ShortestReal(r.MomentumDrift),
                    textfile::ShortestReal(r.SmallestRatio), std::to_string(r.Collisions),
                    textfile::ShortestReal(r.CollisionsPerDisc), std::to_string(r.Equilibration),
@@ -93,7 +103,10 @@ std::string EosCsv(const std::vector<EosResult>& results, const EosSettings& set
                    textfile::ShortestReal(r.CollisionsPerSecond), std::to_string(r.Steps),
                    textfile::ShortestReal(r.SpeedChiSquare), std::to_string(r.SpeedDegrees),
                    textfile::ShortestReal(r.SpeedP), std::to_string(r.SpeedSamples),
-                   std::to_string(settings.Seed), r.Complete ? "1" : "0"});
+                   std::to_string(settings.Seed), r.Complete ? "1" : "0",
+                   known ? textfile::ShortestReal(reference.Error) : "",
+                   known ? (reference.Discs > 0 ? std::to_string(reference.Discs) : "infinite") : "",
+                   known ? ReferenceKindName(reference.Kind) : ""});
   }
   return csv;
 }

@@ -39,7 +39,9 @@ TEST(LabEos, VirialFactorMatchesTheMomentumFluxOfASingleCollision) {
   // flight of 3 time units containing the one collision. The pressure tensor from the
   // definition: P_aa A t = sum of m v_a^2 t (kinetic) + the momentum the collision carries
   // across lines of direction a, averaged over the lines, times L (collisional); the
-  // pressure is the mean of P_xx and P_yy. Z = P A / K must equal the lab's formula.
+  // pressure is the mean of P_xx and P_yy. The lab's Z - 1 is the collisional part over
+  // N kT t, with kT = K / (N - 1) (the total momentum is fixed); the ideal part is 1, as in
+  // the canonical ensemble of the published values.
   DiscStart s;
   s.Side = 10;
   s.Diameter = 1;
@@ -59,9 +61,10 @@ TEST(LabEos, VirialFactorMatchesTheMomentumFluxOfASingleCollision) {
   const double collisionalYY = FluxAcrossLines(ya, yb, s.Side, impulseY, Lines) * s.Side;
   const double t = 3.0;
   const double kinetic = engine.KineticEnergy();
-  const double pressureAreaTime = kinetic * t + 0.5 * (collisionalXX + collisionalYY);
-  const double zFromFlux = pressureAreaTime / (kinetic * t);
-  EXPECT_NEAR(CompressibilityFactor(hit.Virial, kinetic * t), zFromFlux, 1e-4);
+  const double collisionalAreaTime = 0.5 * (collisionalXX + collisionalYY);
+  const int n = 2;
+  const double nkT = n * kinetic / (n - 1);
+  EXPECT_NEAR((CompressibilityFactor(hit.Virial, kinetic * t, n) - 1) * nkT * t, collisionalAreaTime, 1e-4);
   // And the virial is r_ab . dv_a, d |dv| at contact.
   EXPECT_NEAR(hit.Virial, std::hypot(impulseX, impulseY), 1e-12);
 }
@@ -127,6 +130,7 @@ TEST(LabEos, RefusesWhatTheLatticeOrTheClassroomRecordCannotHold) {
                        Case{LabModel::Exact, 256, 0.0, true}, Case{LabModel::Exact, 17, 0.7, true},
                        Case{LabModel::Exact, 4000, 0.5, false}, Case{LabModel::Classic, 1000, 0.5, false},
                        Case{LabModel::Classic, 1001, 0.5, true}, Case{LabModel::Exact, 1, 0.1, true},
+                       Case{LabModel::Exact, 2, 0.05, true}, Case{LabModel::Exact, 3, 0.05, false},
                        Case{LabModel::Exact, 256, 1e-4, false}, Case{LabModel::Exact, 256, 1e-8, true},
                        Case{LabModel::Exact, 2000000000, 0.5, true}}) {
     EosSettings s;
@@ -155,19 +159,47 @@ TEST(LabStats, ReferenceValuesAndHenderson) {
     EXPECT_NEAR(HendersonZ(eta) / VirialSeriesZ(eta), 1.0, 0.005) << eta;
   }
   EXPECT_DOUBLE_EQ(HendersonZ(0.5), (1 + 0.25 / 8) / 0.25);
+  // The reference of each size: the same N where it is published, else the virial series
+  // (infinite N) up to 0.5, else the largest N published.
+  struct Case {
+    double eta;
+    int n;
+    double z;
+    int discs;
+    ReferenceKind kind;
+  };
+  for (const Case c : {Case{0.3, 256, VirialSeriesZ(0.3), 0, ReferenceKind::InfiniteDiscs},
+                       Case{0.5, 4096, VirialSeriesZ(0.5), 0, ReferenceKind::InfiniteDiscs},
+                       Case{0.7, 256, 10.30605, 1048576, ReferenceKind::OtherDiscs},
+                       Case{0.7, 4096, 10.30605, 1048576, ReferenceKind::OtherDiscs},
+                       Case{0.72, 4096, 10.06580, 1048576, ReferenceKind::OtherDiscs},
+                       Case{0.7, 224, 9.74746, 224, ReferenceKind::SameDiscs},
+                       Case{0.7, 870, 10.24345, 870, ReferenceKind::SameDiscs},
+                       Case{0.68, 224, 9.80714, 224, ReferenceKind::SameDiscs},
+                       Case{0.65, 72, 8.33860, 72, ReferenceKind::SameDiscs},
+                       Case{0.71, 65536, 10.15392, 65536, ReferenceKind::SameDiscs},
+                       Case{0.73, 256, 10.84628, 72, ReferenceKind::OtherDiscs}}) {
+    SCOPED_TRACE(testing::Message() << c.eta << " " << c.n);
+    ReferenceZ r;
+    ASSERT_TRUE(FindReferenceZ(c.eta, c.n, r));
+    EXPECT_DOUBLE_EQ(r.Z, c.z);
+    EXPECT_EQ(r.Discs, c.discs);
+    EXPECT_EQ(r.Kind, c.kind);
+  }
   ReferenceZ r;
-  ASSERT_TRUE(FindReferenceZ(0.3, 256, r));
-  EXPECT_DOUBLE_EQ(r.Z, VirialSeriesZ(0.3));
-  ASSERT_TRUE(FindReferenceZ(0.7, 256, r));
-  EXPECT_DOUBLE_EQ(r.Z, 10.306);
-  ASSERT_TRUE(FindReferenceZ(0.7, 224, r));
-  EXPECT_DOUBLE_EQ(r.Z, 9.75);
-  ASSERT_TRUE(FindReferenceZ(0.7, 870, r));
-  EXPECT_DOUBLE_EQ(r.Z, 10.24);
   EXPECT_FALSE(FindReferenceZ(0.6, 256, r));
   EXPECT_FALSE(FindReferenceZ(0.55, 256, r));
+  EXPECT_FALSE(FindReferenceZ(0.705, 4096, r));
+  // The published values (Z from beta P d^2, 0.65 <= eta <= 0.73) are sound numbers
+  // where it is published; all lie below Henderson's curve, which is too high there.
+  for (const PublishedZ& p : PublishedSquareBoxZ()) {
+    EXPECT_LT(p.Z, HendersonZ(p.Packing)) << p.Discs << " " << p.Packing;
+    EXPECT_GT(p.Z, 8.0);
+    EXPECT_GT(p.Error, 0.0);
+    EXPECT_LT(p.Error, 0.02);
+  }
   // Henderson is 14 % too high at 0.70.
-  EXPECT_NEAR(HendersonZ(0.7) / 10.306, 1.14, 0.005);
+  EXPECT_NEAR(HendersonZ(0.7) / 10.30605, 1.14, 0.005);
 }
 
 TEST(LabStats, ChiSquareTailAgainstTableValues) {
@@ -185,25 +217,70 @@ TEST(LabStats, ChiSquareTailAgainstTableValues) {
   }
 }
 
-TEST(LabStats, SpeedTestCountsClassesOfEqualMaxwellProbability) {
+TEST(LabStats, SpeedTestCountsClassesOfEqualProbabilityOfTheNDiscDistribution) {
   // Speeds at the middle of each class's probability give every class the same count
-  // (chi-square 0); all speeds in one class give the largest possible statistic.
+  // (chi-square 0); all speeds in one class give the largest possible statistic. The
+  // probability below a speed v is 1 - (1 - u)^(N - 2), u = v^2 N / (2 (N - 1) K).
   const int classes = 20;
-  SpeedTest even(classes), lumped(classes);
-  for (int rep = 0; rep < 10; ++rep) {
-    for (int k = 0; k < classes; ++k) {
-      const double p = (k + 0.5) / classes;
-      const double kT = 1.7;
-      even.Add(std::sqrt(-2 * kT * std::log(1 - p)), kT);
-      lumped.Add(0.01, 1.0);
+  for (const int n : {3, 4, 10, 256, 100000}) {
+    SCOPED_TRACE(n);
+    SpeedTest even(classes, n), lumped(classes, n);
+    const double kinetic = 1.7 * (n - 1);
+    for (int rep = 0; rep < 10; ++rep) {
+      for (int k = 0; k < classes; ++k) {
+        const double p = (k + 0.5) / classes;
+        const double u = 1 - std::pow(1 - p, 1.0 / (n - 2));
+        even.Add(std::sqrt(u * 2 * (n - 1) * kinetic / n), kinetic);
+        lumped.Add(0.01, kinetic);
+      }
     }
+    EXPECT_EQ(even.Samples(), 200);
+    EXPECT_NEAR(even.ChiSquare(), 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(lumped.ChiSquare(), 200.0 * (classes - 1));
+    EXPECT_LT(lumped.PValue(), 1e-100);
+    EXPECT_EQ(even.DegreesOfFreedom(), classes - 1);
   }
-  EXPECT_EQ(even.Samples(), 200);
-  EXPECT_DOUBLE_EQ(even.ChiSquare(), 0.0);
-  EXPECT_DOUBLE_EQ(even.PValue(), 1.0);
-  EXPECT_DOUBLE_EQ(lumped.ChiSquare(), 200.0 * (classes - 1));
-  EXPECT_LT(lumped.PValue(), 1e-100);
-  EXPECT_EQ(even.DegreesOfFreedom(), classes - 1);
+  // Many discs: the classes are those of Maxwell-Boltzmann at kT = K / (N - 1).
+  const int n = 1000000;
+  SpeedTest maxwell(classes, n);
+  for (int k = 0; k < classes; ++k) {
+    const double p = (k + 0.5) / classes;
+    maxwell.Add(std::sqrt(-2 * std::log(1 - p)), n - 1.0);
+  }
+  EXPECT_NEAR(maxwell.ChiSquare(), 0.0, 1e-12);
+}
+
+// Speeds of few discs drawn as the exact motion leaves them (Gaussian components, the mean
+// taken off, scaled to a fixed energy: uniform on the surface of fixed energy and momentum)
+// pass the test; at eight discs Maxwell-Boltzmann's classes would fail them plainly.
+TEST(LabStats, SpeedTestPassesSpeedsOfFixedEnergyAndMomentum) {
+  const int n = 8, classes = 20;
+  SpeedTest test(classes, n);
+  uint64_t state = 12345;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return ((state >> 11) + 0.5) / 9007199254740992.0;
+  };
+  const auto gauss = [&] { return std::sqrt(-2 * std::log(uniform())) * std::cos(6.283185307179586 * uniform()); };
+  for (int set = 0; set < 4000; ++set) {
+    std::vector<double> vx(n), vy(n);
+    double mx = 0, my = 0;
+    for (int i = 0; i < n; ++i) {
+      vx[i] = gauss();
+      vy[i] = gauss();
+      mx += vx[i] / n;
+      my += vy[i] / n;
+    }
+    double kinetic = 0;
+    for (int i = 0; i < n; ++i) {
+      vx[i] -= mx;
+      vy[i] -= my;
+      kinetic += 0.5 * (vx[i] * vx[i] + vy[i] * vy[i]);
+    }
+    for (int i = 0; i < n; ++i) test.Add(std::hypot(vx[i], vy[i]), kinetic);
+  }
+  EXPECT_GT(test.PValue(), 0.001) << test.ChiSquare();
+  EXPECT_LT(test.ChiSquare(), 60);
 }
 
 TEST(LabStats, MeanOfBlocks) {

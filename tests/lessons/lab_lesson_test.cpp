@@ -34,7 +34,8 @@ std::vector<Row> TableRows(const std::string& text, std::string& block) {
     Row r;
     char model[16];
     double henderson;
-    if (std::sscanf(line.c_str(), "%15s %lf %lf +- %lf %lf %lf %lf %lf %lf", model, &r.eta, &r.z,
+    // The reference is marked * when it is not for the run's N.
+    if (std::sscanf(line.c_str(), "%15s %lf %lf +- %lf %lf %lf%*[* ] %lf %lf %lf", model, &r.eta, &r.z,
                     &r.error, &henderson, &r.reference, &r.deviation, &r.drift, &r.smallest) == 9) {
       r.model = model;
       rows.push_back(r);
@@ -69,8 +70,11 @@ TEST(Lessons, LabClassicStepBesideTheExactOne) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.model + " " + std::to_string(r.eta));
     if (r.model == "exact") {
-      // Within one error bar of the reference; energy to rounding; never closer than d.
-      EXPECT_LT(std::fabs(r.deviation), 1.0);
+      // Below the reference for infinitely many discs by the finite-size effect of 100 discs,
+      // about (Z - 1) / N, within twice that and two error bars; energy to rounding; never
+      // closer than d.
+      EXPECT_LT(r.z, r.reference);
+      EXPECT_LT(r.reference - r.z, 2 * (r.reference - 1) / 100 + 2 * r.error);
       EXPECT_LT(std::fabs(r.drift), 1e-14);
       EXPECT_GT(r.smallest, 1 - 1e-11);
     } else {

@@ -58,7 +58,8 @@ TEST(Lab, SmallRunPrintsTheTableAndWritesTheFiles) {
   for (const char* row : {"exact    0.20", "classic  0.20", "exact    0.50", "classic  0.50"}) {
     EXPECT_NE(r.out.find(row), std::string::npos) << row;
   }
-  EXPECT_NE(r.out.find("Reference: Clisby & McCoy 2006 virial series."), std::string::npos);
+  EXPECT_NE(r.out.find("Reference: Clisby & McCoy 2006 virial series (infinite N)."), std::string::npos);
+  EXPECT_NE(r.out.find("* for another N than the run's"), std::string::npos);
 
   const auto rows = ReadCsv(dir + "/results/eos.csv");
   ASSERT_EQ(rows.size(), 4u);
@@ -76,6 +77,8 @@ TEST(Lab, SmallRunPrintsTheTableAndWritesTheFiles) {
     EXPECT_GT(std::stod(row.at("Z_error")), 0);
     EXPECT_GT(std::stod(row.at("seconds")), 0);
     EXPECT_NE(row.at("reference"), "");
+    EXPECT_EQ(row.at("reference_kind"), "infinite_n");
+    EXPECT_EQ(row.at("reference_discs"), "infinite");
   }
   // The exact rows measured what was asked and kept their energy; the classic rows counted
   // the collisions their step performed.
@@ -127,6 +130,54 @@ TEST(Lab, HelpExplainsEveryOptionAndOutput) {
                              "Clisby & McCoy", "Bernard & Krauth", "progress"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
     }
+  }
+}
+
+// The man page lists the options --help lists, each with the default --help gives: both come
+// from the program's one definition of its command line, which this holds the page to.
+TEST(Lab, ManPageListsEveryOptionWithItsDefault) {
+  const harness::Run help = RunLab(harness::FreshDir(), "eos --help");
+  ASSERT_EQ(help.exitCode, 0);
+  std::map<std::string, std::string> options;  // name -> default ("" for none)
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) != 0 || line.rfind("  --help", 0) == 0) continue;
+    std::istringstream words(line);
+    std::string name, type;
+    words >> name >> type;
+    const size_t equals = type.find('=');
+    options[name] = equals == std::string::npos ? "" : type.substr(equals + 1);
+  }
+  ASSERT_GE(options.size(), 7u) << help.out;
+  const std::string page = harness::ReadFile(std::string(HS_SOURCE_DIR) + "/packaging/hardspheres-lab.1");
+  std::map<std::string, std::string> listed;  // name -> its paragraph
+  for (size_t at = page.find(".TP\n.BI \\-\\-"); at != std::string::npos;
+       at = page.find(".TP\n.BI \\-\\-", at + 1)) {
+    const size_t nameAt = at + 12;  // after ".TP\n.BI \-\-"
+    const std::string name = "--" + page.substr(nameAt, page.find(' ', nameAt) - nameAt);
+    const size_t end = std::min(page.find("\n.TP", at + 1), page.find("\n.SH", at + 1));
+    listed[name] = page.substr(at, end - at);
+  }
+  for (const auto& [name, def] : options) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(listed.count(name)) << "not in the man page";
+    if (!def.empty()) {
+      std::string paragraph = listed[name];
+      // The page writes a hyphen as \-.
+      std::string plain;
+      for (size_t k = 0; k < paragraph.size(); ++k) {
+        if (paragraph.compare(k, 2, "\\-") != 0) plain += paragraph[k];
+      }
+      paragraph = plain;
+      EXPECT_NE(paragraph.find("(default " + def), std::string::npos) << paragraph;
+    }
+  }
+  for (const auto& [name, paragraph] : listed) EXPECT_TRUE(options.count(name)) << name << " only in the man page";
+  // And the synopsis names each option.
+  for (const auto& [name, def] : options) {
+    std::string escaped;
+    for (char ch : name) escaped += ch == '-' ? std::string("\\-") : std::string(1, ch);
+    EXPECT_NE(page.find(".RB [ " + escaped), std::string::npos) << name;
   }
 }
 

@@ -100,6 +100,34 @@ TEST_F(PlacementTest, EdgeLineDrawsInOrder) {
   }
 }
 
+TEST_F(PlacementTest, CandidateExactlyOneDiameterAwayIsRefused) {
+  // Three molecules on edge lines of a room of side 10: molecule 3's first candidate lies on
+  // the right line with molecule 2. The diameter is made exactly their distance, which the
+  // draws before that candidate do not depend on (the lines are 10 apart).
+  ReplayedRoom probe;
+  probe.size = std::sqrt(3 / 0.03);
+  probe.diameter = 1e-9;
+  probe.AddOnLine(true);
+  probe.AddOnLine(false);
+  ReplayGenerator peek = probe.gen;
+  const double candidate = peek.Next() * probe.size;
+  const double diameter = std::fabs(candidate - probe.y[1]);
+  ASSERT_GT(diameter, 0.01);
+  ASSERT_LT(diameter, probe.size / 2);
+
+  RandomSeed = 0;
+  ASSERT_EQ(SetUpExperiment(3, 0.03, diameter, 1000, PlacementMode::EdgeLine),
+            PlacementResult::Placed);
+  ASSERT_EQ(SimState.RoomSize, probe.size);
+  EXPECT_NE(SimState.Y[3], candidate) << "a distance equal to the diameter is not free";
+  ReplayedRoom r;
+  r.size = probe.size;
+  r.diameter = diameter;
+  for (int i = 1; i <= 3; ++i) r.AddOnLine(i <= 1);
+  ExpectSameMolecules(r);
+  EXPECT_GE(r.rejectedPositions, 1);
+}
+
 TEST_F(PlacementTest, EdgeLineSplitsOddCountsWithOneMoreOnTheRight) {
   struct Split {
     int molecules;

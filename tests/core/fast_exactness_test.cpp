@@ -212,6 +212,22 @@ void WrapsIntoDriftedNeighbours() {
   RecordStartingVelocities();
 }
 
+// Pairs that meet the approach and touch tests on their bounds, in exact binary fractions of
+// a diameter of 1/8: two pairs moving across their line of centres (b = 0), one overlapping
+// and one in contact, and two grazing passes whose discriminant is exactly 0.
+void AcrossAndGrazing() {
+  HandMadeRoom(8, 0.08, 0.125);
+  PutMolecule(1, 2, 2, 0, 1);
+  PutMolecule(2, 2.0625, 2, 0, -1);
+  PutMolecule(3, 4, 2, 0, 1);
+  PutMolecule(4, 4.125, 2, 0, -1);
+  PutMolecule(5, 2, 6, 0, 0);
+  PutMolecule(6, 2.25, 6.125, -1, 0);
+  PutMolecule(7, 6, 6, 0, 0);
+  PutMolecule(8, 6.5, 6.125, -1, 0);
+  RecordStartingVelocities();
+}
+
 void TwoHeadOn() {
   HandMadeRoom(2, 0.02, 0.1);
   PutMolecule(1, 3, 5, 1, 0.25);
@@ -254,6 +270,7 @@ std::vector<Scenario> Scenarios() {
       {"ContactTimesBelowTheirBound", ContactTimesBelowTheirBound, {{20, 0.01}}, false},
       {"OneMolecule", [] { Experiment(1, 0.5, 0.1, PlacementMode::Accidental); },
        {{150, 0.01}, {150, 20.0}}, false, false},
+      {"AcrossAndGrazing", AcrossAndGrazing, {{40, 0.01}, {20, RaisedStepTime(1)}}, false, false},
       {"TwoMolecules", TwoHeadOn, {{200, 0.01}, {200, RaisedStepTime(1)}, {200, 20.0}},
        false},
   };

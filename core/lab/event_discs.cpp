@@ -120,6 +120,7 @@ EventDiscs::EventDiscs(const DiscStart& start)
   cellWidth_ = side_ / cells_;
   grid_.assign(static_cast<size_t>(cells_) * cells_, Cell{{-1, -1, -1, -1}});
   discs_.resize(n);
+  slotOf_.resize(n);
   for (int i = 0; i < n; ++i) {
     Disc& d = discs_[i];
     d.X = start.X[i];
@@ -130,63 +131,68 @@ EventDiscs::EventDiscs(const DiscStart& start)
     d.Changes = 0;
     d.Partner = CrossX;
     d.PartnerChanges = 0;
-    d.Cx = static_cast<int>(d.X / cellWidth_);
-    d.Cy = static_cast<int>(d.Y / cellWidth_);
-    if (d.Cx >= cells_) d.Cx = cells_ - 1;
-    if (d.Cy >= cells_) d.Cy = cells_ - 1;
+    const int cx = static_cast<int>(d.X / cellWidth_), cy = static_cast<int>(d.Y / cellWidth_);
+    d.Cx = static_cast<int16_t>(cx < cells_ ? cx : cells_ - 1);
+    d.Cy = static_cast<int16_t>(cy < cells_ ? cy : cells_ - 1);
+    d.Id = i;
+    d.Entry = -1;
+    slotOf_[i] = i;
     Link(i);
   }
   kept_.assign(n, Candidate{});
-  heap_.resize(n);
-  where_.resize(n);
-  for (int i = 0; i < n; ++i) {
-    heap_[i] = {Never, i};
-    where_[i] = i;
-  }
+  // A first bucket width from the speeds: a disc crosses a cell in about cellWidth / v, so
+  // the discs' events come about n v / cellWidth a unit of time. Set right from the first
+  // predictions below.
+  double speeds = 0;
+  for (const Disc& d : discs_) speeds += std::fabs(d.Vx) + std::fabs(d.Vy);
+  const double rate = speeds > 0.0 ? speeds / cellWidth_ : 1.0;
+  calendar_.Start(1.0 / rate, CalendarBuckets(), 0.0);
   for (int i = 0; i < n; ++i) Predict(i, -1);
+  Refile(0.0);
+  nextUpkeep_ = UpkeepEvery();
 }
 
-bool EventDiscs::Earlier(const Event& a, const Event& b) { return a.Time < b.Time; }
+size_t EventDiscs::CalendarBuckets() const { return 4 * discs_.size(); }
 
-// The calendar is a binary heap in an array (entry k's children are 2k + 1 and 2k + 2) with
-// one entry per disc, whose place is kept in where_, so that a new prediction for a disc
-// moves its entry rather than adding one.
+int64_t EventDiscs::UpkeepEvery() const { return 4 * static_cast<int64_t>(discs_.size()) + 1024; }
 
-void EventDiscs::Place(size_t hole, const Event& e) {
-  heap_[hole] = e;
-  where_[e.A] = static_cast<int32_t>(hole);
+void EventDiscs::Reschedule(int i, double time) {
+  Disc& d = discs_[i];
+  if (d.Entry >= 0) calendar_.Cancel(d.Entry);
+  // A disc that will never meet anything waits for nothing: infinity is no time to go to.
+  d.Entry = time != Never ? calendar_.Add(time, i, d.Id) : -1;
 }
 
-void EventDiscs::SiftUp(size_t hole, const Event& e) {
-  Event* h = heap_.data();
-  while (hole > 0) {
-    const size_t parent = (hole - 1) / 2;
-    if (!Earlier(e, h[parent])) break;
-    Place(hole, h[parent]);
-    hole = parent;
-  }
-  Place(hole, e);
-}
-
-void EventDiscs::SiftDown(size_t hole, const Event& e) {
-  Event* h = heap_.data();
-  const size_t n = heap_.size();
-  for (size_t first = 2 * hole + 1; first < n; first = 2 * hole + 1) {
-    const size_t best = first + (first + 1 < n && Earlier(h[first + 1], h[first]));
-    if (!Earlier(h[best], e)) break;
-    Place(hole, h[best]);
-    hole = best;
-  }
-  Place(hole, e);
-}
-
-void EventDiscs::Reschedule(const Event& e) {
-  const size_t at = static_cast<size_t>(where_[e.A]);
-  if (Earlier(e, heap_[at])) {
-    SiftUp(at, e);
+void EventDiscs::Refile(double shift) {
+  // The live entries, times moved back by `shift` (exactly, see Rebase), filed again in a
+  // calendar whose bucket width gives about one event a bucket at the rate of events seen.
+  struct Filed {
+    double Time;
+    int32_t Slot;
+    int64_t Key;
+  };
+  std::vector<Filed> live;
+  live.reserve(discs_.size());
+  double sum = 0;
+  calendar_.ForEach([&](double time, int32_t slot, int64_t key) {
+    live.push_back({time - shift, slot, key});
+    sum += time - shift - now_;
+  });
+  const int64_t taken = calendar_.Taken();
+  const double span = now_ - calendarFrom_;
+  double width;
+  if (taken >= static_cast<int64_t>(discs_.size()) && span > 0.0) {
+    width = span / taken;
+  } else if (!live.empty() && sum > 0.0) {
+    // Each disc's next event is about one mean delay away.
+    width = sum / static_cast<double>(live.size()) / static_cast<double>(live.size());
   } else {
-    SiftDown(at, e);
+    width = 1.0;
   }
+  if (!(width > 0.0) || !std::isfinite(width)) width = 1.0;
+  calendar_.Start(width, CalendarBuckets(), now_);
+  calendarFrom_ = now_;
+  for (const Filed& f : live) discs_[f.Slot].Entry = calendar_.Add(f.Time, f.Slot, f.Key);
 }
 
 void EventDiscs::Bring(Disc& d) const {
@@ -300,13 +306,13 @@ void EventDiscs::Schedule(int i, const Candidate& best) {
   if (best.Partner >= 0 && best.Time <= exit) {
     d.Partner = best.Partner;
     d.PartnerChanges = best.Changes;
-    Reschedule({best.Time, i});
+    Reschedule(i, best.Time);
   } else {
     // The collision, if any, is kept: at the exit only the cells that have just become
     // neighbours need looking at.
     kept_[i] = best;
     d.Partner = tx <= ty ? CrossX : CrossY;
-    Reschedule({exit, i});
+    Reschedule(i, exit);
   }
 }
 
@@ -344,7 +350,7 @@ void EventDiscs::EnterCell(int i, int axis) {
   Bring(d);
   Unlink(i);
   const bool up = (axis == 0 ? d.Vx : d.Vy) > 0.0;
-  int& c = axis == 0 ? d.Cx : d.Cy;
+  int16_t& c = axis == 0 ? d.Cx : d.Cy;
   double& p = axis == 0 ? d.X : d.Y;
   if (up) {
     if (++c == cells_) {
@@ -389,25 +395,37 @@ void EventDiscs::EnterCell(int i, int axis) {
 }
 
 bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
-  // Discs that will never meet anything wait at infinity, which is no time to go to.
-  while (!heap_.empty() && heap_[0].Time <= until && heap_[0].Time != Never) {
-    const Event e = heap_[0];
+  // Without a limit, a room in which no collision comes any more (discs on parallel or
+  // exactly grazing paths) would keep it crossing cells for ever: it gives up after as many
+  // events as every disc needs to cross the room QuietCrossings times.
+  const int64_t quietLimit = static_cast<int64_t>(QuietCrossings) * 2 * cells_ * Count() + 1024;
+  int64_t quiet = 0;
+  EventCalendar::Due due;
+  while (calendar_.Peek(due) && due.Time <= until - origin_) {
+    if (events_ >= nextUpkeep_) {
+      Upkeep();  // moves times and slots: look again
+      continue;
+    }
+    if (until == Never && ++quiet > quietLimit) return false;
+    calendar_.Take();
     ++events_;
-    Disc& own = discs_[e.A];
-    // Every way on from here predicts disc A afresh, which moves its entry.
-    now_ = e.Time;
+    const int a = due.Slot;
+    Disc& own = discs_[a];
+    own.Entry = -1;
+    // Every way on from here predicts disc A afresh, which files a new entry.
+    now_ = due.Time;
     if (own.Partner < 0) {
-      EnterCell(e.A, own.Partner == CrossX ? 0 : 1);
+      EnterCell(a, own.Partner == CrossX ? 0 : 1);
       continue;
     }
     if (own.PartnerChanges != discs_[own.Partner].Changes) {
       // Disc A waited only for its earliest partner, who has changed course: A looks
       // around afresh from here.
       Bring(own);
-      Predict(e.A, -1);
+      Predict(a, -1);
       continue;
     }
-    const int a = e.A, b = own.Partner;
+    const int b = own.Partner;
     Disc& da = discs_[a];
     Disc& db = discs_[b];
     Bring(da);
@@ -423,9 +441,9 @@ bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
     Predict(b, a);
     if (virial == 0.0) continue;
     ++collisions_;
-    collision.I = a;
-    collision.J = b;
-    collision.Time = now_;
+    collision.I = da.Id;
+    collision.J = db.Id;
+    collision.Time = origin_ + now_;
     collision.Virial = virial;
     collision.Separation = std::sqrt(dx * dx + dy * dy);
     return true;
@@ -433,12 +451,103 @@ bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
   return false;
 }
 
-void EventDiscs::Position(int i, double& x, double& y) const {
-  const Disc& d = discs_[i];
+void EventDiscs::Upkeep() {
+  if (now_ >= RebaseAfter) Rebase();
+  if (cellOrder_) Renumber();
+  Refile(0.0);
+  nextUpkeep_ = events_ + UpkeepEvery();
+}
+
+void EventDiscs::Rebase() {
+  // Every time held is moved back by now_, so that the clock starts again from 0 and times
+  // keep the resolution they had early in the run. The moves are exact (the difference of two
+  // doubles within a factor 2 of each other is), so the discs stay where they were; a disc
+  // last touched before now_ / 2 is first brought to now_. What is predicted from here on is
+  // rounded at the finer resolution, which is the point.
+  const double shift = now_;
+  for (Disc& d : discs_) {
+    if (d.T < 0.5 * shift) Bring(d);
+    d.T -= shift;
+  }
+  for (Candidate& c : kept_) c.Time -= shift;
+  origin_ += shift;
+  calendarFrom_ -= shift;
+  now_ = 0;
+  Refile(shift);
+}
+
+namespace {
+
+// The even bits of a Morton (Z-order) code gathered: a cell's x (or, shifted by one, y).
+int Compact(uint64_t z) {
+  z &= 0x5555555555555555ULL;
+  z = (z | (z >> 1)) & 0x3333333333333333ULL;
+  z = (z | (z >> 2)) & 0x0f0f0f0f0f0f0f0fULL;
+  z = (z | (z >> 4)) & 0x00ff00ff00ff00ffULL;
+  z = (z | (z >> 8)) & 0x0000ffff0000ffffULL;
+  z = (z | (z >> 16)) & 0x00000000ffffffffULL;
+  return static_cast<int>(z);
+}
+
+}  // namespace
+
+void EventDiscs::Renumber() {
+  // New slots in the Z order of the cells, so that the discs around one are near it in
+  // memory. Nothing that decides an event depends on the slots: the calendar breaks ties by
+  // the discs' own numbers, and a cell keeps the order of its discs.
+  const int n = Count();
+  std::vector<int32_t> map(n);
+  int bits = 0;
+  while ((1 << bits) < cells_) ++bits;
+  const uint64_t codes = uint64_t{1} << (2 * bits);
+  int32_t next = 0;
+  for (uint64_t z = 0; z < codes; ++z) {
+    const int cx = Compact(z), cy = Compact(z >> 1);
+    if (cx >= cells_ || cy >= cells_) continue;
+    for (const int32_t s : grid_[CellIndex(cx, cy)].Discs) {
+      if (s < 0) break;
+      map[s] = next++;
+    }
+  }
+  for (Disc& d : discs_) {
+    if (d.Partner >= 0) d.Partner = map[d.Partner];
+  }
+  for (Candidate& c : kept_) {
+    if (c.Partner >= 0) c.Partner = map[c.Partner];
+  }
+  for (Cell& c : grid_) {
+    for (int32_t& s : c.Discs) {
+      if (s >= 0) s = map[s];
+    }
+  }
+  calendar_.Renumber(map);
+  // Moved in place along the permutation's cycles; a slot done is marked in map.
+  for (int s = 0; s < n; ++s) {
+    if (map[s] < 0) continue;
+    Disc d = discs_[s];
+    Candidate c = kept_[s];
+    int to = map[s];
+    map[s] = -1;
+    while (to != s) {
+      std::swap(d, discs_[to]);
+      std::swap(c, kept_[to]);
+      const int after = map[to];
+      map[to] = -1;
+      to = after;
+    }
+    discs_[s] = d;
+    kept_[s] = c;
+  }
+  for (int s = 0; s < n; ++s) slotOf_[discs_[s].Id] = s;
+}
+
+void EventDiscs::At(const Disc& d, double& x, double& y) const {
   const double dt = now_ - d.T;
   x = d.X + d.Vx * dt;
   y = d.Y + d.Vy * dt;
 }
+
+void EventDiscs::Position(int i, double& x, double& y) const { At(discs_[slotOf_[i]], x, y); }
 
 DiscStart EventDiscs::State() const {
   DiscStart s;
@@ -454,39 +563,44 @@ DiscStart EventDiscs::State() const {
     if (y >= side_) y -= side_;
     s.X.push_back(x < side_ ? x : 0.0);
     s.Y.push_back(y < side_ ? y : 0.0);
-    s.Vx.push_back(discs_[i].Vx);
-    s.Vy.push_back(discs_[i].Vy);
+    s.Vx.push_back(Vx(i));
+    s.Vy.push_back(Vy(i));
   }
   return s;
 }
 
+// The sums run in the discs' own order, whatever their slots, so they round alike.
+
 double EventDiscs::KineticEnergy() const {
   double sum = 0;
-  for (const Disc& d : discs_) sum += 0.5 * (d.Vx * d.Vx + d.Vy * d.Vy);
+  for (int i = 0; i < Count(); ++i) sum += 0.5 * (Vx(i) * Vx(i) + Vy(i) * Vy(i));
   return sum;
 }
 
 void EventDiscs::Momentum(double& px, double& py) const {
   px = 0;
   py = 0;
-  for (const Disc& d : discs_) {
-    px += d.Vx;
-    py += d.Vy;
+  for (int i = 0; i < Count(); ++i) {
+    px += Vx(i);
+    py += Vy(i);
   }
 }
 
 double EventDiscs::SmallestSeparation() const {
   double smallest = Never;
   for (int i = 0; i < Count(); ++i) {
+    const Disc& d = discs_[i];
     double xi, yi;
-    Position(i, xi, yi);
+    At(d, xi, yi);
     Neighbours around;
     const bool shifted = Gather(i, around);
     for (int j = 0; j < around.Count; ++j) {
-      const int k = around.Disc[j];
-      if (k <= i) continue;
+      // Each pair once, seen from the disc of the lower number (so it rounds alike whatever
+      // the slots).
+      const Disc& o = discs_[around.Disc[j]];
+      if (o.Id <= d.Id) continue;
       double xk, yk;
-      Position(k, xk, yk);
+      At(o, xk, yk);
       if (shifted) {
         xk += around.Sx[j];
         yk += around.Sy[j];

@@ -13,23 +13,30 @@
 //   cells are neighbours through the image they touch through; whether two discs are
 //   neighbours, and through which image, changes only when one of them changes cell, and
 //   that one then looks at the row or column it now faces.
-// - Each disc has one event of its own waiting in a binary heap: its earliest collision
-//   with a neighbour or, if that comes first, its cell exit. The heap holds one entry per
-//   disc and knows where, so a new prediction moves the disc's entry. Each disc counts the
-//   changes of its velocity, and an event remembers its partner's count: a collision whose
-//   partner has changed course since it was predicted is dropped when it comes up, and the
-//   disc looks around afresh instead (lazy invalidation by the collision counters).
+// - Each disc has one event of its own waiting in the calendar (core/lab/event_calendar.h,
+//   a calendar queue: unsorted time buckets, only the current one ordered): its earliest
+//   collision with a neighbour or, if that comes first, its cell exit. A new prediction
+//   cancels the disc's entry and files a new one. Each disc counts the changes of its
+//   velocity, and an event remembers its partner's count: a collision whose partner has
+//   changed course since it was predicted is dropped when it comes up, and the disc looks
+//   around afresh instead (lazy invalidation by the collision counters).
 // - Each disc keeps its position at the time it was last touched; its position at any later
 //   time is worked out when needed.
-// Only +, -, *, / and sqrt (all correctly rounded) decide events, and the heap is ordered by
-// time alone in an order that the run itself fixes, so a run is the same bit for bit on
-// every machine and build.
+// - Now and then the discs are stored anew in the order of their cells (so that neighbours
+//   are near in memory; the discs keep their numbers outside), the calendar's bucket width
+//   is set from the rate of events, and, once the clock has passed RebaseAfter, every time
+//   held is moved back so that the clock starts from 0 again.
+// Only +, -, *, / and sqrt (all correctly rounded) decide events, and the calendar is ordered
+// by time, then by disc number, so a run is the same bit for bit on every machine and build,
+// and with or without the renumbering.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "core/lab/event_calendar.h"
 
 /// Positions and velocities of discs in a periodic square room, 0-based by disc number (the
 /// lab's own numbering, not the classroom record's). Unit mass.
@@ -88,21 +95,36 @@ class EventDiscs {
   explicit EventDiscs(const DiscStart& start);
 
   /// Performs events up to and including the next collision and reports it, if it comes no
-  /// later than `until`. Returns false, with every event up to `until` done, otherwise; with
-  /// the default, only if no disc moves at all.
+  /// later than `until`. Returns false, with every event up to `until` done, otherwise. With
+  /// the default (no limit) it returns false if no disc moves at all, or if no collision
+  /// comes within as many events as every disc needs to cross the room QuietCrossings times
+  /// (a room in which every path misses or only grazes the others would cross cells for
+  /// ever); a further call goes on from there.
   bool NextCollision(DiscCollision& collision,
                      double until = std::numeric_limits<double>::infinity());
+  static constexpr int QuietCrossings = 16;
+
+  /// Whether the discs are stored anew in the order of their cells now and then (the
+  /// default), which keeps neighbours near in memory. A run is the same bit for bit either
+  /// way; for tests and benchmarks.
+  void KeepCellOrder(bool on) { cellOrder_ = on; }
+
+  /// Once the clock has run this long since it last started from 0, every time the engine
+  /// holds is moved back and the clock starts from 0 again, so that times keep the
+  /// resolution they have early in a run [time]. Runs shorter than this are as they were
+  /// before there was a rebasing.
+  static constexpr double RebaseAfter = 8192;
 
   int Count() const { return static_cast<int>(discs_.size()); }  ///< number of discs
   double Side() const { return side_; }                       ///< L [length]
   double Diameter() const { return diameter_; }               ///< d [length]
-  double Time() const { return now_; }                        ///< time of the last event [time]
+  double Time() const { return origin_ + now_; }              ///< time of the last event [time]
   int CellsPerSide() const { return cells_; }                 ///< M
 
   /// Centre of disc i at Time(), inside [0, L] up to rounding [length].
   void Position(int i, double& x, double& y) const;
-  double Vx(int i) const { return discs_[i].Vx; }  ///< [length/time]
-  double Vy(int i) const { return discs_[i].Vy; }  ///< [length/time]
+  double Vx(int i) const { return discs_[slotOf_[i]].Vx; }  ///< of disc i [length/time]
+  double Vy(int i) const { return discs_[slotOf_[i]].Vy; }  ///< of disc i [length/time]
 
   /// The discs as they are at Time(), centres brought into [0, L): a start for another run
   /// (or the other engine) from here.
@@ -122,24 +144,27 @@ class EventDiscs {
   int64_t Collisions() const { return collisions_; }
   /// Events taken from the calendar so far: collisions, cell exits and dropped ones.
   int64_t EventsProcessed() const { return events_; }
-  /// Entries in the calendar: one per disc.
-  size_t CalendarSize() const { return heap_.size(); }
 
  private:
   static constexpr int32_t CrossX = -1;  // Disc::Partner of a cell exit along x
   static constexpr int32_t CrossY = -2;  // ... along y
 
   // One disc, kept together and aligned so that a neighbour costs one cache line. The kind
-  // and partner of the disc's own event live here; its calendar entry only says when.
+  // and partner of the disc's own event live here; its calendar entry only says when. The
+  // engine works with slots (the index in discs_), which the renumbering changes; Id is the
+  // disc's number outside.
   struct alignas(64) Disc {
     double X, Y;      // centre at time T [length]
     double Vx, Vy;    // [length/time]
     double T;         // time at which X, Y hold [time]
     uint32_t Changes; // velocity changes so far
-    int32_t Partner;  // partner of the disc's own event, or CrossX / CrossY for a cell exit
+    int32_t Partner;  // slot of the partner of the disc's own event, or CrossX / CrossY for a cell exit
     uint32_t PartnerChanges;  // the partner's velocity changes when the event was predicted
-    int Cx, Cy;       // cell
+    int16_t Cx, Cy;   // cell (MostCellsPerSide fits)
+    int32_t Id;       // the disc's number
+    int32_t Entry;    // its live calendar entry, or -1: none
   };
+  static_assert(sizeof(Disc) == 64, "one disc, one cache line");
   // A cell is a little wider than a diameter and less than sqrt(2) diameters, so it holds at
   // most four centres of discs that do not overlap.
   static constexpr int CellCapacity = 4;
@@ -152,20 +177,14 @@ class EventDiscs {
     int Partner = -1;                                        // the other disc, or -1: none
     uint32_t Changes = 0;  // the partner's velocity changes when predicted
   };
-  // A calendar entry: when disc A's own event is due.
-  struct Event {
-    double Time;  // when [time]; infinity: never
-    int32_t A;    // disc
-  };
-
-  // Order of the calendar: by time alone. Entries of equal time come out in an order fixed
-  // by the sequence of pushes and pops, which the run itself fixes, so it is the same in
-  // every build.
-  static bool Earlier(const Event& a, const Event& b);
-  void Place(size_t hole, const Event& e);     // heap_[hole] := e, and where_ told
-  void SiftUp(size_t hole, const Event& e);    // puts e at hole or above
-  void SiftDown(size_t hole, const Event& e);  // puts e at hole or below
-  void Reschedule(const Event& e);             // disc e.A's entry gets time e.Time
+  void Reschedule(int i, double time);  // disc i's own event is due at `time` (infinity: never)
+  size_t CalendarBuckets() const;       // the calendar ring's size
+  int64_t UpkeepEvery() const;          // events between two upkeeps
+  void Upkeep();                        // rebase if due, renumber, calendar width anew
+  void Rebase();                        // every time moved back by now_; now_ := 0
+  void Renumber();                      // slots in the cells' Z order
+  void Refile(double shift);            // the calendar anew, its times moved back by shift
+  void At(const Disc& d, double& x, double& y) const;  // centre of d at now_
 
   void Bring(Disc& d) const;  // moves the stored position of d to now_
   // From now_ until i and the image of k shifted by (sx, sy) touch, or infinity.
@@ -184,7 +203,6 @@ class EventDiscs {
   void Unlink(int i);
   void Link(int i);
   int CellIndex(int cx, int cy) const { return cy * cells_ + cx; }
-  int Wrap(int c) const { return c < 0 ? c + cells_ : (c >= cells_ ? c - cells_ : c); }
 
   // The discs k (i itself included) in the 3 x 3 cells around disc i's cell and, next to a
   // joined edge, the shift (sx, sy) that takes each k to its image next to i: the cell
@@ -200,11 +218,15 @@ class EventDiscs {
 
   double side_ = 0, diameter_ = 0, diameterSq_ = 0, cellWidth_ = 0;
   int cells_ = 1;
-  double now_ = 0;
-  std::vector<Disc> discs_;
+  double now_ = 0;      // time of the last event, since origin_ [time]
+  double origin_ = 0;   // what the clock was moved back by so far [time]
+  std::vector<Disc> discs_;  // by slot
+  std::vector<int32_t> slotOf_;  // per disc number: its slot
   std::vector<Candidate> kept_;  // per disc: the collision set aside for its cell exit
   std::vector<Cell> grid_;  // the cells, row by row
-  std::vector<Event> heap_;     // one entry per disc
-  std::vector<int32_t> where_;  // per disc: the index of its entry in heap_
+  EventCalendar calendar_;
+  double calendarFrom_ = 0;     // now_ when the calendar was last started [time]
+  int64_t nextUpkeep_ = 0;      // events_ at which the next upkeep is due
+  bool cellOrder_ = true;
   int64_t collisions_ = 0, events_ = 0;
 };

@@ -1,0 +1,171 @@
+#include "core/lab/event_calendar.h"
+
+void EventCalendar::Start(double width, size_t buckets, double from) {
+  size_t size = 16;
+  while (size < buckets) size *= 2;
+  mask_ = size - 1;
+  heads_.assign(size, None);
+  from_ = from;
+  perWidth_ = 1.0 / width;
+  current_ = 0;
+  turnEnd_ = static_cast<int64_t>(size);
+  far_ = None;
+  inRing_ = inFar_ = 0;
+  pool_.clear();
+  free_.clear();
+  window_.clear();
+  taken_ = 0;
+}
+
+int32_t EventCalendar::NewEntry(double time, int32_t slot, int64_t key) {
+  int32_t e;
+  if (!free_.empty()) {
+    e = free_.back();
+    free_.pop_back();
+  } else {
+    e = static_cast<int32_t>(pool_.size());
+    pool_.push_back({});
+  }
+  pool_[e] = {time, key, slot, None};
+  return e;
+}
+
+void EventCalendar::Link(int32_t entry, int64_t bucket) {
+  if (bucket >= turnEnd_) {
+    pool_[entry].Next = far_;
+    far_ = entry;
+    ++inFar_;
+  } else {
+    int32_t& head = heads_[static_cast<size_t>(bucket) & mask_];
+    pool_[entry].Next = head;
+    head = entry;
+    ++inRing_;
+  }
+}
+
+int32_t EventCalendar::Add(double time, int32_t slot, int64_t key) {
+  const int32_t e = NewEntry(time, slot, key);
+  const int64_t bucket = Bucket(time);
+  if (bucket <= current_) {
+    Push({time, key, e});
+  } else {
+    Link(e, bucket);
+  }
+  return e;
+}
+
+void EventCalendar::Push(const Item& item) {
+  // Sift up from the end.
+  size_t hole = window_.size();
+  window_.push_back(item);
+  Item* h = window_.data();
+  while (hole > 0) {
+    const size_t parent = (hole - 1) / 2;
+    if (!Before(item, h[parent])) break;
+    h[hole] = h[parent];
+    hole = parent;
+  }
+  h[hole] = item;
+}
+
+void EventCalendar::PopWindow() {
+  const Item last = window_.back();
+  window_.pop_back();
+  const size_t n = window_.size();
+  if (n == 0) return;
+  Item* h = window_.data();
+  size_t hole = 0;
+  for (size_t first = 1; first < n; first = 2 * hole + 1) {
+    const size_t best = first + (first + 1 < n && Before(h[first + 1], h[first]));
+    if (!Before(h[best], last)) break;
+    h[hole] = h[best];
+    hole = best;
+  }
+  h[hole] = last;
+}
+
+void EventCalendar::Turn(int64_t start) {
+  // The ring now covers buckets start ... start + size - 1; the far entries of those are
+  // filed in it, the others wait for the next turn.
+  current_ = start - 1;
+  turnEnd_ = start + static_cast<int64_t>(mask_ + 1);
+  int32_t e = far_;
+  far_ = None;
+  inFar_ = 0;
+  while (e != None) {
+    const int32_t next = pool_[e].Next;
+    if (pool_[e].Slot == Dead) {
+      free_.push_back(e);
+    } else {
+      Link(e, Bucket(pool_[e].Time));
+    }
+    e = next;
+  }
+}
+
+bool EventCalendar::Advance() {
+  for (;;) {
+    if (inRing_ == 0) {
+      if (inFar_ == 0) return false;
+      // Nothing left in this turn: the next one starts at the earliest far entry.
+      int64_t earliest = int64_t{1} << 62;
+      for (int32_t e = far_; e != None; e = pool_[e].Next) {
+        if (pool_[e].Slot != Dead) earliest = std::min(earliest, Bucket(pool_[e].Time));
+      }
+      Turn(std::max(earliest, turnEnd_));
+    }
+    ++current_;
+    if (current_ == turnEnd_) {
+      Turn(current_);
+      ++current_;
+    }
+    int32_t& head = heads_[static_cast<size_t>(current_) & mask_];
+    int32_t e = head;
+    head = None;
+    while (e != None) {
+      const Entry& entry = pool_[e];
+      const int32_t next = entry.Next;
+      --inRing_;
+      if (entry.Slot == Dead) {
+        free_.push_back(e);
+      } else {
+        Push({entry.Time, entry.Key, e});
+      }
+      e = next;
+    }
+    if (!window_.empty()) return true;
+  }
+}
+
+bool EventCalendar::Peek(Due& due) {
+  for (;;) {
+    while (!window_.empty()) {
+      const Item& first = window_.front();
+      const int32_t slot = pool_[first.Entry].Slot;
+      if (slot != Dead) {
+        due = {first.Time, slot, first.Entry};
+        return true;
+      }
+      Free(first.Entry);
+      PopWindow();
+    }
+    if (!Advance()) return false;
+  }
+}
+
+void EventCalendar::Take() {
+  Free(window_.front().Entry);
+  PopWindow();
+  ++taken_;
+}
+
+void EventCalendar::Renumber(const std::vector<int32_t>& map) {
+  for (Entry& e : pool_) {
+    if (e.Slot != Dead) e.Slot = map[e.Slot];
+  }
+}
+
+size_t EventCalendar::Bytes() const {
+  return heads_.capacity() * sizeof(int32_t) + pool_.capacity() * sizeof(Entry) +
+         free_.capacity() * sizeof(int32_t) + window_.capacity() * sizeof(Item);
+}

@@ -1,4 +1,4 @@
-// The exact engine's calendar of future events (inside core/lab only; EventDiscs uses it).
+// The exact engine's calendar of future events (EventDiscs holds one).
 //
 // A calendar queue: time is cut into buckets of a fixed width, a ring of them covers the near
 // future, and each bucket is a list of entries in no order; only the bucket whose time has

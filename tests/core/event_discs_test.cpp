@@ -3,6 +3,7 @@
 // the same run for the same seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -71,9 +72,10 @@ TEST(EventDiscs, SingleCollisionsMatchTheHandWorkedResults) {
 }
 
 TEST(EventDiscs, DiscsThatMissOrRecedeNeverCollide) {
-  // Opposite ways on paths 1.2 apart (passing each other once a lap); the same velocity;
-  // at rest.
+  // Opposite ways on paths 1.2 apart (passing each other once a lap); on paths exactly a
+  // diameter apart (touching once a lap without an impulse); the same velocity; at rest.
   const DiscStart starts[] = {TwoDiscs(10, 2, 5, 1, 0, 8, 6.2, -1, 0),
+                              TwoDiscs(10, 2, 5, 1, 0, 8, 6, -1, 0),
                               TwoDiscs(10, 2, 2, 1, 0.3, 5, 5, 1, 0.3),
                               TwoDiscs(10, 2, 2, 0, 0, 5, 5, 0, 0)};
   for (const DiscStart& start : starts) {
@@ -83,7 +85,26 @@ TEST(EventDiscs, DiscsThatMissOrRecedeNeverCollide) {
     EXPECT_FALSE(engine.NextCollision(hit, 1000.0));
     EXPECT_EQ(engine.Collisions(), 0);
     EXPECT_LE(engine.Time(), 1000.0);
+    // Without a limit the search gives up once every disc could have crossed the room
+    // QuietCrossings times (here 10 cells), and a further call goes on from there.
+    const int64_t before = engine.EventsProcessed();
+    EXPECT_FALSE(engine.NextCollision(hit));
+    const int64_t quiet = engine.EventsProcessed() - before;
+    EXPECT_LE(quiet, EventDiscs::QuietCrossings * 2 * 10 * 2 + 1024);
+    EXPECT_FALSE(engine.NextCollision(hit));
+    EXPECT_EQ(engine.EventsProcessed() - before, start.Vx[0] != 0.0 ? 2 * quiet : 0);
+    EXPECT_EQ(engine.Collisions(), 0);
   }
+}
+
+TEST(EventDiscs, ASearchWithoutLimitWaitsForACollisionManyCellsAway) {
+  // Head on across most of a wide room (40 cells): many cell exits before the one collision,
+  // fewer than the bound.
+  EventDiscs engine(TwoDiscs(40, 1, 20, 1, 0, 39.5, 20, 0, 0));
+  DiscCollision hit;
+  ASSERT_TRUE(engine.NextCollision(hit));
+  EXPECT_NEAR(hit.Time, 37.5, 1e-12);
+  EXPECT_GT(engine.EventsProcessed(), 30);
 }
 
 TEST(EventDiscs, RefusesARoomNarrowerThanThreeCells) {
@@ -272,37 +293,115 @@ TEST(EventDiscs, SameCollisionsAsRescanningEveryPair) {
   }
 }
 
-// FNV-1a over the bits of every collision (pair and time) and the final velocities.
-uint64_t RunFingerprint(int n, double eta, uint64_t seed, int collisions) {
+// How a fingerprint sees a collision's two discs.
+enum class PairAs {
+  Named,    // I, then J, as reported
+  Ordered,  // the lower number first: the same pair, whichever the engine names first
+};
+
+struct Fingerprint {
+  uint64_t Run = 0;     // FNV-1a over every collision and the final velocities
+  double Smallest = 0;  // smallest separation seen in a collision
+};
+
+// FNV-1a over the bits of every collision (pair and time) and the final velocities; `full`
+// also takes the virial, the separation, the energy and the smallest distance at the end.
+Fingerprint RunFingerprint(int n, double eta, uint64_t seed, int64_t collisions, PairAs pair = PairAs::Named,
+                           bool cellOrder = true, bool full = false) {
   DiscStart s;
   LatticeStart(n, eta, 1.0, seed, s);
   EventDiscs engine(s);
+  engine.KeepCellOrder(cellOrder);
   uint64_t h = 1469598103934665603ULL;
   auto mix = [&](const void* p, size_t size) {
     const unsigned char* bytes = static_cast<const unsigned char*>(p);
     for (size_t k = 0; k < size; ++k) h = (h ^ bytes[k]) * 1099511628211ULL;
   };
   DiscCollision hit;
-  for (int c = 0; c < collisions; ++c) {
+  double smallest = 2;
+  for (int64_t c = 0; c < collisions; ++c) {
     engine.NextCollision(hit);
-    mix(&hit.I, sizeof hit.I);
-    mix(&hit.J, sizeof hit.J);
+    int first = hit.I, second = hit.J;
+    if (pair == PairAs::Ordered && first > second) std::swap(first, second);
+    mix(&first, sizeof first);
+    mix(&second, sizeof second);
     mix(&hit.Time, sizeof hit.Time);
+    if (full) {
+      mix(&hit.Virial, sizeof hit.Virial);
+      mix(&hit.Separation, sizeof hit.Separation);
+    }
+    smallest = std::fmin(smallest, hit.Separation);
   }
   for (int i = 0; i < n; ++i) {
     const double v[2] = {engine.Vx(i), engine.Vy(i)};
     mix(v, sizeof v);
   }
-  return h;
+  if (full) {
+    const double end[4] = {engine.KineticEnergy(), engine.SmallestSeparation(), engine.Time(), 0.0};
+    mix(end, sizeof end);
+    double x, y;
+    for (int i = 0; i < n; ++i) {
+      engine.Position(i, x, y);
+      mix(&x, sizeof x);
+      mix(&y, sizeof y);
+    }
+  }
+  return {h, smallest};
 }
 
 TEST(EventDiscs, ASeedGivesTheSameRunBitForBit) {
-  EXPECT_EQ(RunFingerprint(100, 0.5, 42, 20000), RunFingerprint(100, 0.5, 42, 20000));
-  EXPECT_NE(RunFingerprint(100, 0.5, 42, 20000), RunFingerprint(100, 0.5, 43, 20000));
+  EXPECT_EQ(RunFingerprint(100, 0.5, 42, 20000).Run, RunFingerprint(100, 0.5, 42, 20000).Run);
+  EXPECT_NE(RunFingerprint(100, 0.5, 42, 20000).Run, RunFingerprint(100, 0.5, 43, 20000).Run);
   // The same value in every build (release, debug, sanitizers) and on every machine: the
   // events are decided by correctly rounded operations only, without contraction into FMA.
   // Recorded from a release build; a change of the engine that changes a run changes it.
-  EXPECT_EQ(RunFingerprint(100, 0.5, 42, 20000), 14369252021009200128ULL);
+  EXPECT_EQ(RunFingerprint(100, 0.5, 42, 20000).Run, 6988433718959088640ULL);
+  // The same run as the engine had with a binary heap for its calendar (recorded from it):
+  // the heap gave two events of the same time in an order of its own making, where the
+  // calendar takes the lower disc number first, which only changes which disc of a pair
+  // whose two predictions are the same to the last bit is named first.
+  EXPECT_EQ(RunFingerprint(100, 0.5, 42, 20000, PairAs::Ordered).Run, 954575235072187968ULL);
+}
+
+TEST(EventDiscs, StoringTheDiscsInCellOrderChangesNoRun) {
+  // Long enough for many renumberings (one every 4 N + 1024 events) at every density.
+  struct Case {
+    int n;
+    double eta;
+    uint64_t seed;
+    int64_t collisions;
+  };
+  for (const Case c : {Case{100, 0.5, 42, 20000}, Case{256, 0.1, 3, 20000}, Case{400, 0.72, 5, 40000},
+                       Case{9, 0.3, 1, 5000}, Case{2000, 0.6, 2, 40000}}) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(RunFingerprint(c.n, c.eta, c.seed, c.collisions, PairAs::Named, true, true).Run,
+              RunFingerprint(c.n, c.eta, c.seed, c.collisions, PairAs::Named, false, true).Run);
+  }
+}
+
+TEST(EventDiscs, TheClockMovedBackKeepsTheResolutionOfTheStart) {
+  // Nine discs at 0.1 run to some 16 times RebaseAfter: with the clock counting on, times
+  // near 1.3e5 round to 3e-11 and contacts come that far off d; moved back every 8192 they
+  // stay as close as early in the run.
+  DiscStart s;
+  ASSERT_TRUE(LatticeStart(9, 0.1, 1.0, 1, s));
+  EventDiscs engine(s);
+  DiscCollision hit;
+  double smallest = 2, largest = 0, last = 0;
+  bool ordered = true;
+  while (engine.Time() < 16 * EventDiscs::RebaseAfter) {
+    ASSERT_TRUE(engine.NextCollision(hit));
+    ordered = ordered && hit.Time >= last;
+    last = hit.Time;
+    if (hit.Time > EventDiscs::RebaseAfter) {
+      smallest = std::fmin(smallest, hit.Separation);
+      largest = std::fmax(largest, hit.Separation);
+    }
+  }
+  EXPECT_TRUE(ordered);
+  EXPECT_NEAR(engine.Time(), 16 * EventDiscs::RebaseAfter, 10.0);
+  EXPECT_GT(smallest, 1 - 1e-11);
+  EXPECT_LT(largest, 1 + 1e-11);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The scalar set of the step's loops, and the choice of the widest set the processor has.
 #include "core/vector_kernels.h"
 
+#include <cstdlib>
+#include <initializer_list>
+#include <cstring>
+
 #include "core/flight.h"
 
 namespace {
@@ -61,17 +65,37 @@ bool Has(VectorLevel level) {
 
 }  // namespace
 
-VectorLevel BestVectorLevel() {
+namespace {
+
+VectorLevel WidestOfProcessor() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const VectorLevel best = Has(VectorLevel::Avx512) ? VectorLevel::Avx512
-                                  : Has(VectorLevel::Avx2) ? VectorLevel::Avx2
-                                                           : VectorLevel::Sse2;
-  return best;
+  return Has(VectorLevel::Avx512) ? VectorLevel::Avx512
+         : Has(VectorLevel::Avx2) ? VectorLevel::Avx2
+                                  : VectorLevel::Sse2;
 #elif defined(__EMSCRIPTEN__)
   return VectorLevel::Sse2;
 #else
   return VectorLevel::Scalar;
 #endif
+}
+
+}  // namespace
+
+VectorLevel VectorLevelCap(const char* name, VectorLevel widest) {
+  if (name == nullptr) return widest;
+  for (const VectorLevel level :
+       {VectorLevel::Scalar, VectorLevel::Sse2, VectorLevel::Avx2, VectorLevel::Avx512}) {
+    // The two-lane level answers to "sse2" in every build, also where it is WebAssembly's.
+    const bool named = std::strcmp(name, VectorLevelName(level)) == 0 ||
+                       (level == VectorLevel::Sse2 && std::strcmp(name, "sse2") == 0);
+    if (named) return level < widest ? level : widest;
+  }
+  return widest;
+}
+
+VectorLevel BestVectorLevel() {
+  static const VectorLevel best = VectorLevelCap(std::getenv("HS_VECTOR"), WidestOfProcessor());
+  return best;
 }
 
 const char* VectorLevelName(VectorLevel level) {

@@ -12,8 +12,13 @@
 /// browser build WebAssembly's 128-bit SIMD.
 enum class VectorLevel { Scalar, Sse2, Avx2, Avx512 };
 
-/// The widest set this processor has.
+/// The widest set this processor has, or the narrower one the environment variable
+/// HS_VECTOR names (scalar, sse2, avx2, avx512), read once: benchmarks and tests measure and
+/// check a narrower processor's choices on any machine. An unknown name caps nothing.
 VectorLevel BestVectorLevel();
+
+/// The level a cap named `name` (nullptr: none) leaves of `widest`.
+VectorLevel VectorLevelCap(const char* name, VectorLevel widest);
 
 /// Short name of a set: "scalar", "sse2", "avx2" or "avx512".
 const char* VectorLevelName(VectorLevel level);

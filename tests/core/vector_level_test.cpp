@@ -1,0 +1,50 @@
+// The cap on the step's vector width: HS_VECTOR names a level, which caps the widest the
+// processor has (never widens it), read once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/collision_fast.h"
+#include "core/vector_kernels.h"
+
+namespace {
+
+TEST(VectorLevel, ANamedLevelCapsTheWidestAndNothingElseDoes) {
+  struct Case {
+    const char* name;
+    VectorLevel widest, expected;
+  };
+  const Case cases[] = {
+      {nullptr, VectorLevel::Avx512, VectorLevel::Avx512},
+      {"avx2", VectorLevel::Avx512, VectorLevel::Avx2},
+      {"sse2", VectorLevel::Avx512, VectorLevel::Sse2},
+      {"scalar", VectorLevel::Avx2, VectorLevel::Scalar},
+      {"avx512", VectorLevel::Avx512, VectorLevel::Avx512},
+      // A cap never widens.
+      {"avx512", VectorLevel::Avx2, VectorLevel::Avx2},
+      {"avx2", VectorLevel::Sse2, VectorLevel::Sse2},
+      // Unknown names cap nothing.
+      {"", VectorLevel::Avx512, VectorLevel::Avx512},
+      {"AVX2", VectorLevel::Avx512, VectorLevel::Avx512},
+      {"avx", VectorLevel::Avx2, VectorLevel::Avx2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VectorLevelCap(c.name, c.widest), c.expected) << (c.name ? c.name : "(none)");
+  }
+}
+
+// Run by ctest once per narrower level (CoreAtVectorWidth.*) with HS_VECTOR set; without
+// it, only that the processor's widest is taken.
+TEST(VectorLevel, TheEnvironmentCapsEveryLoopOfTheStep) {
+  const char* cap = std::getenv("HS_VECTOR");
+  const VectorLevel best = BestVectorLevel();
+  EXPECT_EQ(best, VectorLevelCap(cap, best));
+  if (cap != nullptr) {
+    EXPECT_EQ(std::string(FastVectorLevel()), VectorLevelName(best));
+    EXPECT_LE(best, VectorLevelCap(cap, VectorLevel::Avx512));
+    EXPECT_LE(KernelsAt(VectorLevel::Avx512).level, best);
+  }
+}
+
+}  // namespace

@@ -27,6 +27,8 @@ TEST(IoConstantsDialog, ChangeRulesAtTheirEdges) {
     const char* steps;
     bool pass;
     const char* densityText;  // the density as the file then holds it, when it passed
+    const char* countKept = nullptr;  // the count the field kept, when not all that was typed
+    const char* stepsKept = nullptr;  // the same for the steps
   } cases[] = {
       {"1", "0.5", "1000", false, nullptr},
       {"2", "0.5", "1000", true, " 5.00000000000000E-0001"},
@@ -39,6 +41,9 @@ TEST(IoConstantsDialog, ChangeRulesAtTheirEdges) {
       {"400", "1", "1000", false, nullptr},
       {"abc", "0.5", "1000", false, nullptr},
       {"999", ".4", "99999", true, " 4.00000000000000E-0001"},
+      // The count field keeps 3 characters and the steps field 5: the rest is not taken.
+      {"1000", "0.5", "1000", true, " 5.00000000000000E-0001", "100"},
+      {"100", "0.5", "123456", true, " 5.00000000000000E-0001", nullptr, "12345"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.count) + " molecules, density " + c.density + ", " + c.steps +
@@ -53,10 +58,45 @@ TEST(IoConstantsDialog, ChangeRulesAtTheirEdges) {
     const harness::Image shot = harness::ExpectShot(run, "attempt");
     EXPECT_EQ(io_test::TextCells(shot, 204, 255, 4), c.pass ? 0 : 13) << "\"Datas wrong !\"";
     const std::vector<std::string> expected =
-        c.pass ? std::vector<std::string>{c.count, c.densityText, " 1.00000000000000E-0001", c.steps}
+        c.pass ? std::vector<std::string>{c.countKept ? c.countKept : c.count, c.densityText,
+                                          " 1.00000000000000E-0001",
+                                          c.stepsKept ? c.stepsKept : c.steps}
                : std::vector<std::string>{"50", " 2.50000000000000E-0001",
                                           " 1.00000000000000E-0001", "500"};
     EXPECT_EQ(CrLfLines(harness::ReadFile(run.dir + "/tirvak.cfg")), expected);
+  }
+}
+
+TEST(IoConstantsDialog, WindowShowsEachValueAfterItsEighteenCharacterLabel) {
+  const harness::Run run =
+      harness::RunScript(harness::ToMenu + "key c\nidle 3\nshot open\nkey Enter\n" + harness::Quit, kConfig);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const harness::Image open = harness::ExpectShot(run, "open");
+  ASSERT_TRUE(open.Loaded());
+  EXPECT_EQ(open.At(185, 150), 15) << "border";
+  EXPECT_EQ(open.At(405, 350), 15) << "border";
+  EXPECT_EQ(open.At(195, 185), 7) << "inner frame";
+  EXPECT_EQ(open.At(395, 245), 7) << "inner frame";
+  EXPECT_EQ(io_test::TextCells(open, 202, 160, 3, 12), 9) << "Settings:";
+  EXPECT_EQ(open.Count(3, 202, 168, 265, 168), 64) << "its underline";
+  // Each value starts at x 346, with the digits the settings panel shows for it (3 decimals
+  // for the reals).
+  const struct {
+    int y, panelY, cells;
+    const char* what;
+  } lines[] = {
+      {190, 300, 3, "count 100"},
+      {200, 310, 5, "density 0.500"},
+      {210, 320, 5, "diameter 0.200"},
+      {220, 330, 4, "steps 2000"},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.what);
+    EXPECT_EQ(io_test::TextCells(open, 202, l.y, 15, 24), 18 + l.cells);
+    for (int k = 0; k < l.cells; ++k) {
+      EXPECT_EQ(harness::Cell(open, 346 + 8 * k, l.y, 15), harness::Cell(open, 592 + 8 * k, l.panelY, 2))
+          << "cell " << k;
+    }
   }
 }
 

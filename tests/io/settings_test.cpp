@@ -65,6 +65,8 @@ TEST(ConstantsRules, EdgeCasesInOrder) {
       {0, 0.5, 0.1, 1000, false},   {100, 0.5, 0.0, 1000, false},
       {100, 0.5, 1.0, 1000, false}, {100, 0.5, 1.001, 1000, false},
       {10, 0.01, 1.0, 1000, true},  {-5, 0.5, 0.1, 1000, false},
+      // Refused by the squares of side Diameter alone (a row of half of them would fit).
+      {3, 1.0, 1.0, 1000, false},   {3, 0.9, 1.0, 1000, true},
   };
   for (const Case& c : cases) {
     SimState.NumMolecules = static_cast<int16_t>(c.count);

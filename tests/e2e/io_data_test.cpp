@@ -106,6 +106,34 @@ TEST(IoDataFile, AnswerNAndMissingFileChangeNothing) {
       << "\"File doesnot exists!\"";
 }
 
+TEST(IoDataFile, AfterNTheShownNameStaysUntilTheScreenIsDrawnAgain) {
+  const harness::Run run = harness::RunScript(
+      kMenu + DataCommand('s', "run1", "y") + "idle 3\nshot saved\n" +
+          DataCommand('s', "run2", "n") + "idle 3\nshot answeredN\n" +
+          // A calculation run stopped at once: the whole screen is drawn anew.
+          "key a\nkey Esc\nidle 5\nshot redrawn\n" + harness::Quit,
+      io_test::DefaultConfig());
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const harness::Image saved = harness::ExpectShot(run, "saved");
+  const harness::Image answeredN = harness::ExpectShot(run, "answeredN");
+  const harness::Image redrawn = harness::ExpectShot(run, "redrawn");
+  ASSERT_TRUE(saved.Loaded() && answeredN.Loaded() && redrawn.Loaded());
+  EXPECT_EQ(io_test::TextCells(saved, 530, 270, 4, 12), 8) << "run1.mol";
+  EXPECT_TRUE(harness::SameArea(saved, answeredN, 529, 269, 629, 277)) << "still run1.mol";
+  EXPECT_TRUE(harness::OnlyColour(redrawn, 0, 529, 269, 629, 277)) << "now a blank";
+  EXPECT_FALSE(fs::exists(run.dir + "/run2.mol"));
+}
+
+TEST(IoDataFile, NameFieldKeepsEightCharacters) {
+  // "a:" is a directory part by the extension rule, so the kept name is cut by the field
+  // and not again by the rule's eight characters of the base name.
+  const harness::Run run = harness::RunScript(
+      kMenu + DataCommand('s', "a:bcdefghij", "y") + harness::Quit, io_test::DefaultConfig());
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(fs::exists(run.dir + "/a:bcdefg.mol"));
+  EXPECT_FALSE(fs::exists(run.dir + "/a:bcdefgh.mol"));
+}
+
 TEST(IoDataFile, RefusedLoadsKeepTheState) {
   const struct {
     const char* name;

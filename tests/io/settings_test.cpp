@@ -110,6 +110,9 @@ TEST(DataFileName, ExtensionRule) {
       {"a.", "a."},             {".x", ".x"},               {"p:q/r\\s", "p:q/r\\s.mol"},
   };
   for (const auto& c : cases) EXPECT_EQ(DataFileName(c.typed), c.name) << c.typed;
+  // The directory part keeps its first 67 characters.
+  EXPECT_EQ(DataFileName(std::string(70, 'd') + "\\x"), std::string(67, 'd') + "x.mol");
+  EXPECT_EQ(DataFileName(std::string(66, 'd') + ":x"), std::string(66, 'd') + ":x.mol");
 }
 
 }  // namespace

@@ -146,10 +146,19 @@ describe('the page', () => {
   test('stops a long calculation run at Esc: the page stays live while the program computes', async () => {
     const { page } = await openPage(site.browser, site.url);
     await settled(page);
-    // Far more steps than the test waits for; the configuration is read once the author
-    // window is closed.
-    await page.evaluate(() => FS.writeFile('/work/tirvak.cfg', '100\r\n0.5\r\n0.1\r\n50000000\r\n'));
+    // Far more steps than the test waits for. Start-up takes at most the steps the
+    // histories hold, so the long run comes from a data file: 100 molecules on a grid in
+    // the room of density 0.5, speed 1 in directions all round, step 0 of 50 million.
+    await page.evaluate(() => {
+      let text = '50000000\r\n0\r\n100\r\n' + Math.sqrt(200) + '\r\n0.1\r\n';
+      for (let k = 0; k < 100; ++k) {
+        const a = (2 * Math.PI * k) / 100;
+        text += `${Math.cos(a)}\r\n${Math.sin(a)}\r\n${0.7 + 1.4 * (k % 10)}\r\n${0.7 + 1.4 * Math.floor(k / 10)}\r\n`;
+      }
+      FS.writeFile('/work/long.mol', text);
+    });
     await toMenu(page);
+    await dataCommand(page, 'l', 'long');
     await keys(page, 'a');
     await waitForOutput(page, 'Calculating');
     await sleep(300);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -81,19 +82,34 @@ void Poll(double seconds) {
   }
 }
 
+// How long a test waits at most for the window to show what it checks [s]. Under load the
+// program can take seconds to resize and draw; a test waits for the state it checks and
+// fails only when that state has not come by then.
+constexpr double kPatience = 30;
+
+// Polls the window until done() holds or kPatience has passed; the last done().
+bool PollUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > end) return done();
+    Poll(0.02);
+  }
+}
+
 TEST_F(SdlWindowOnXvfb, StaysAtLeast640x480) {
   OPEN_WINDOW_ON_XVFB();
   support::XDisplay x;
   ASSERT_TRUE(x.Open());
-  const unsigned long window = x.WaitForWindow(kWindowTitle, 10, [] { Poll(0.02); });
+  const unsigned long window = x.WaitForWindow(kWindowTitle, kPatience, [] { Poll(0.02); });
   ASSERT_NE(window, 0u);
   // Without a window manager nothing holds the window to its least size but the program.
   x.Resize(window, 300, 200);
   int width = 0, height = 0;
-  for (int k = 0; k < 100 && (width < 640 || height < 480); ++k) {
-    Poll(0.02);
+  PollUntil([&] {
     x.Size(window, width, height);
-  }
+    return width >= 640 && height >= 480;
+  });
   EXPECT_GE(width, 640);
   EXPECT_GE(height, 480);
 }
@@ -142,38 +158,48 @@ TEST_P(SdlWindowPicture, IsCentredWithBlackBorders) {
   bar(0, 0, device::ScreenWidth - 1, device::ScreenHeight - 1);
   support::XDisplay x;
   ASSERT_TRUE(x.Open());
-  const unsigned long window = x.WaitForWindow(kWindowTitle, 10, [] { Poll(0.02); });
+  const unsigned long window = x.WaitForWindow(kWindowTitle, kPatience, [] { Poll(0.02); });
   ASSERT_NE(window, 0u);
+  int width = 0, height = 0;
   if (c.width <= 0) {
     x.PressKey(window, kF11Key);
     if (c.width < 0) {
-      Poll(0.3);
+      // Back from full screen only once the window is there.
+      PollUntil([&] {
+        x.Size(window, width, height);
+        return width == support::XvfbWidth && height == support::XvfbHeight;
+      });
       x.PressKey(window, kF11Key);
     }
   } else {
     x.Resize(window, c.width, c.height);
   }
-  int width = 0, height = 0;
-  for (int k = 0; k < 100 && (width != c.shownW || height != c.shownH); ++k) {
-    Poll(0.02);
-    x.Size(window, width, height);
-  }
-  Poll(0.2);  // shown at the new size
-  std::vector<uint32_t> pixels = x.Pixels(window, width, height);
+  // The window at its new size with the picture shown there: white inside the picture's
+  // place, black everywhere else.
+  const int picture = device::ScreenWidth * c.scale * device::ScreenHeight * c.scale;
+  const int right = c.left + device::ScreenWidth * c.scale, bottom = c.top + device::ScreenHeight * c.scale;
+  std::vector<uint32_t> pixels;
+  int whiteInside = 0, blackOutside = 0;
+  PollUntil([&] {
+    pixels = x.Pixels(window, width, height);
+    whiteInside = blackOutside = 0;
+    if (width != c.shownW || height != c.shownH || pixels.size() != static_cast<size_t>(width) * height) {
+      return false;
+    }
+    for (int y = 0; y < height; ++y) {
+      for (int xx = 0; xx < width; ++xx) {
+        const uint32_t p = pixels[static_cast<size_t>(y) * width + xx];
+        const bool inside = xx >= c.left && xx < right && y >= c.top && y < bottom;
+        (inside ? whiteInside : blackOutside) += inside ? p == 0xFFFFFF : p == 0x000000;
+      }
+    }
+    return whiteInside == picture && blackOutside == width * height - picture;
+  });
   ASSERT_EQ(width, c.shownW);
   ASSERT_EQ(height, c.shownH);
   ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height);
-  const int right = c.left + device::ScreenWidth * c.scale, bottom = c.top + device::ScreenHeight * c.scale;
-  int whiteInside = 0, blackOutside = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int xx = 0; xx < width; ++xx) {
-      const uint32_t p = pixels[static_cast<size_t>(y) * width + xx];
-      const bool inside = xx >= c.left && xx < right && y >= c.top && y < bottom;
-      (inside ? whiteInside : blackOutside) += inside ? p == 0xFFFFFF : p == 0x000000;
-    }
-  }
-  EXPECT_EQ(whiteInside, device::ScreenWidth * c.scale * device::ScreenHeight * c.scale);
-  EXPECT_EQ(blackOutside, width * height - device::ScreenWidth * c.scale * device::ScreenHeight * c.scale);
+  EXPECT_EQ(whiteInside, picture);
+  EXPECT_EQ(blackOutside, width * height - picture);
 }
 
 // The display is 1600x1200: the window opens at scale 2 (1280x960); full screen is 1600x1200.
@@ -195,29 +221,39 @@ TEST_P(SdlWindowPointer, ClickLandsOnThePicturePixelUnderIt) {
   OPEN_WINDOW_ON_XVFB();
   support::XDisplay x;
   ASSERT_TRUE(x.Open());
-  const unsigned long window = x.WaitForWindow(kWindowTitle, 10, [] { Poll(0.02); });
+  const unsigned long window = x.WaitForWindow(kWindowTitle, kPatience, [] { Poll(0.02); });
   ASSERT_NE(window, 0u);
   x.Resize(window, c.width, c.height);
   int width = 0, height = 0;
-  for (int k = 0; k < 100 && (width != c.shownW || height != c.shownH); ++k) {
-    Poll(0.02);
+  ASSERT_TRUE(PollUntil([&] {
     x.Size(window, width, height);
-  }
-  Poll(0.1);
+    return width == c.shownW && height == c.shownH;
+  })) << width << "x" << height;
   for (const auto& [px, py] : {std::pair{100, 50}, std::pair{0, 0}, std::pair{639, 479}}) {
     // The middle of the picture pixel's square on the window.
     const int wx = c.left + px * c.scale + c.scale / 2, wy = c.top + py * c.scale + c.scale / 2;
-    x.LeftButton(window, wx, wy, true);
-    Poll(0.05);
+    // SDL drops a click that comes within a few milliseconds of the window taking the focus
+    // (which the pointer moving in gives it without a window manager): such a click only
+    // focuses, as for a person. So the button is pressed again until the program sees it.
     uint8_t buttons = 0;
     uint16_t mx = 0, my = 0;
-    MouseRead(buttons, mx, my);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    do {
+      x.LeftButton(window, wx, wy, false);
+      x.LeftButton(window, wx, wy, true);
+      for (int k = 0; k < 25 && buttons == 0; ++k) {
+        Poll(0.02);
+        MouseRead(buttons, mx, my);
+      }
+    } while (buttons == 0 && std::chrono::steady_clock::now() < end);
     EXPECT_EQ(buttons, 1) << "at " << px << "," << py;
     EXPECT_EQ(mx, px);
     EXPECT_EQ(my, py);
     x.LeftButton(window, wx, wy, false);
-    Poll(0.05);
-    MouseRead(buttons, mx, my);
+    PollUntil([&] {
+      MouseRead(buttons, mx, my);
+      return buttons == 0;
+    });
     EXPECT_EQ(buttons, 0) << "at " << px << "," << py;
   }
 }
@@ -236,7 +272,7 @@ TEST_F(SdlWindowOnXvfb, ErrorWaitsInAMessageBoxUntilTakenNote) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::setpgid(0, 0);  // the box may live in a process of its own; the parent ends them all
-    ::alarm(30);      // a box nobody closes ends the child on its watchdog
+    ::alarm(static_cast<unsigned>(2 * kPatience));  // a box nobody closes ends the child on its watchdog
     device::UseSdlBackend();
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
@@ -247,7 +283,7 @@ TEST_F(SdlWindowOnXvfb, ErrorWaitsInAMessageBoxUntilTakenNote) {
   }
   support::XDisplay x;
   ASSERT_TRUE(x.Open());
-  const unsigned long box = x.WaitForWindow(kErrorTitle, 10, nullptr);
+  const unsigned long box = x.WaitForWindow(kErrorTitle, kPatience, nullptr);
   int status = 0;
   EXPECT_NE(box, 0u) << "no message box appeared";
   // The box holds the program until it is taken note of.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -46,24 +47,34 @@ TEST(WindowProgram, MissingConfigurationWaitsInAMessageBox) {
     ::execl(HS_WINDOW_EXE, HS_WINDOW_EXE, static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  // Under load the program can take seconds for each of its steps: the test waits for each
+  // state it checks, up to this long [s], and repeats a key until it is seen to have acted
+  // (a key sent before the window listens is lost).
+  constexpr double kPatience = 30;
+  const auto deadline = [&] {
+    return std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+  };
   support::XDisplay x;
   ASSERT_TRUE(x.Open());
   // The author window comes first; Enter is its O.K.
-  const unsigned long window = x.WaitForWindow("Hard spheres - molecular dynamics", 20, nullptr);
+  const unsigned long window = x.WaitForWindow("Hard spheres - molecular dynamics", kPatience, nullptr);
   EXPECT_NE(window, 0u) << "no window appeared";
   unsigned long box = 0;
-  for (int k = 0; window && !box && k < 40; ++k) {
+  for (const auto end = deadline(); window && !box && std::chrono::steady_clock::now() < end;) {
     x.PressKey(window, kReturnKey);
     box = x.WaitForWindow("Hard spheres", 0.5, nullptr);
   }
   EXPECT_NE(box, 0u) << "no message box appeared";
   int status = 0;
   EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the program ended with the box still up";
-  if (box) x.PressKey(box, kReturnKey);
+  // Enter in the box ends the program; pressed again while the box is still up.
   pid_t ended = 0;
-  for (int k = 0; k < 200 && ended == 0; ++k) {
-    ended = ::waitpid(child, &status, WNOHANG);
-    if (ended == 0) ::usleep(50000);
+  for (const auto end = deadline(); box && ended == 0 && std::chrono::steady_clock::now() < end;) {
+    if (x.WaitForWindow("Hard spheres", 0, nullptr) == box) x.PressKey(box, kReturnKey);
+    for (int k = 0; k < 10 && ended == 0; ++k) {
+      ended = ::waitpid(child, &status, WNOHANG);
+      if (ended == 0) ::usleep(50000);
+    }
   }
   ::kill(-child, SIGKILL);  // whatever of the program is left when the test failed
   if (ended == 0) ended = ::waitpid(child, &status, 0);

@@ -36,9 +36,12 @@ constexpr double kTitleMessageSeconds = 3.0;  // [s] a saved screenshot is named
 constexpr int kIdleWaitMs = 10;               // [ms] longest single wait of an idle poll
 constexpr double kPumpSeconds = 0.0005;       // [s] shortest time between two event fetches
 constexpr const char* kErrorTitle = "Hard spheres";
-// [s] after a change of the window the picture is shown at every refresh this long: a window
-// resized as it appears can take a showing made before the display server settled its size.
+// After a change of the window the picture is shown at every refresh for this long [s], and
+// at least this many times: a window resized as it appears can take a showing made before
+// the display server settled its size, and on a loaded machine a quarter of a second can
+// pass before the next poll, so the count, not the time, makes sure a later showing comes.
 constexpr double kReshowSeconds = 0.25;
+constexpr int kReshowCount = 15;
 
 // SDL's video drivers without a screen: a window there runs unseen.
 constexpr const char* kUnseenDrivers[] = {"offscreen", "dummy", "evdev"};
@@ -326,7 +329,7 @@ class SdlBackend final : public ShowingBackend {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize();
         MarkDirty();
         lastSurface_ = nullptr;  // the borders too, after a resize or an uncovering
-        reshowUntil_ = ClockSeconds() + kReshowSeconds;
+        Reshow();
         break;
       case SDL_TEXTINPUT:
         if (SDL_GetModState() & KMOD_ALT) break;
@@ -400,7 +403,7 @@ class SdlBackend final : public ShowingBackend {
       SDL_SetWindowPosition(window_, windowedX_, windowedY_);
     }
     MarkDirty();
-    reshowUntil_ = ClockSeconds() + kReshowSeconds;
+    Reshow();
   }
 
   void HandleKeyDown(const SDL_Keysym& k) {
@@ -446,7 +449,13 @@ class SdlBackend final : public ShowingBackend {
   }
 
   // A window that was just resized or shown again is shown at every refresh for a while.
-  bool NeedsPresent() const { return ShowingBackend::NeedsPresent() || ClockSeconds() < reshowUntil_; }
+  bool NeedsPresent() const {
+    return ShowingBackend::NeedsPresent() || reshowsLeft_ > 0 || ClockSeconds() < reshowUntil_;
+  }
+  void Reshow() {
+    reshowUntil_ = ClockSeconds() + kReshowSeconds;
+    reshowsLeft_ = kReshowCount;
+  }
 
   void MaybePresent(double now) {
     TakeDrawing();
@@ -458,6 +467,7 @@ class SdlBackend final : public ShowingBackend {
     if (!NeedsPresent() || now - lastPresent_ < frameSeconds_) return;
     Present();
     lastPresent_ = now;
+    if (reshowsLeft_ > 0) --reshowsLeft_;
   }
 
   void Present() {
@@ -532,6 +542,7 @@ class SdlBackend final : public ShowingBackend {
   SDL_Surface* lastSurface_ = nullptr;  // the surface last shown in, to tell a new one
   int lastSurfaceW_ = 0, lastSurfaceH_ = 0;  // [pixels] its size then
   double reshowUntil_ = 0.0;       // [s] the picture is shown at every refresh until then
+  int reshowsLeft_ = 0;            // and at least at this many more refreshes
   int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // [pixels] before F11
   double frameSeconds_ = 1.0 / 60;  // [s] display refresh period
   double lastPresent_ = -1.0;      // [s]

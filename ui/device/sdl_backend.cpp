@@ -1,12 +1,11 @@
-// The real window: the 640x480 picture scaled by a whole factor, keyboard and mouse from SDL.
+// The real window: its title, its events and their translation into the program's keys and
+// pointer, and when the picture is shown; how it is shown (scaled by a whole factor, centred
+// with black borders, through a renderer or in the window's own surface) is SdlPresenter's,
+// in sdl_present.cpp.
 //
-// The window is never smaller than the picture, and the picture is centred in it with black
-// borders at any size and in full screen. It is shown the way that costs least: through
-// SDL's accelerated renderer on graphics hardware, and elsewhere (OpenGL would be a software
-// rasteriser, costing far more processor time and memory than the picture needs) written
-// straight into the window's own surface, scaled by whole rows; SDL_RENDER_DRIVER chooses an
-// SDL renderer instead. Without a display the window cannot be opened; SDL's drivers that
-// show nothing are used only when SDL_VIDEODRIVER names them.
+// The window is never smaller than the picture, also in full screen. Without a display the
+// window cannot be opened; SDL's drivers that show nothing are used only when
+// SDL_VIDEODRIVER names them.
 //
 // The program busy-polls, so this backend decides itself when to show the picture: at a
 // poll, when something was drawn and a display refresh has passed since the last showing.
@@ -15,17 +14,16 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ui/device/device.h"
 #include "ui/device/internal/device_internal.h"
 #include "ui/device/keys.h"
+#include "ui/device/internal/sdl_present.h"
 #include "ui/device/internal/showing_backend.h"
 
 namespace device::detail {
@@ -45,52 +43,6 @@ constexpr int kReshowCount = 15;
 
 // SDL's video drivers without a screen: a window there runs unseen.
 constexpr const char* kUnseenDrivers[] = {"offscreen", "dummy", "evdev"};
-
-// True when the machine may have graphics hardware for OpenGL: a render node of the kernel's
-// graphics drivers, or the proprietary driver's control device. Without either, OpenGL can
-// only be a software rasteriser, and is not even tried (loading it costs about 100 MB).
-bool MayHaveGraphicsHardware() {
-  std::error_code error;
-  if (std::filesystem::exists("/dev/nvidiactl", error)) return true;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
-  }
-  return false;
-}
-
-// Where the picture stands in a window of the given size: the largest whole scale that
-// fits (at least 1), centred.
-struct Placement {
-  int scale = 1;          // window pixels per picture pixel along each axis
-  int left = 0, top = 0;  // [window pixels] top left of the picture
-};
-Placement PictureIn(int width, int height) {
-  Placement p;
-  p.scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
-  p.left = (width - ScreenWidth * p.scale) / 2;
-  p.top = (height - ScreenHeight * p.scale) / 2;
-  return p;
-}
-
-// True when the renderer draws on the processor: SDL's software renderer, or OpenGL in one
-// of Mesa's software rasterisers (the renderer's context is current after its creation).
-bool RasterisesInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
-  if (std::string(info.name).rfind("opengl", 0) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
-  if (!text) return false;
-  std::string name(reinterpret_cast<const char*>(text));
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* soft : {"llvmpipe", "softpipe", "software", "swrast", "lavapipe"}) {
-    if (name.find(soft) != std::string::npos) return true;
-  }
-  return false;
-}
 
 class SdlBackend;
 SdlBackend* liveWindow = nullptr;  // the backend whose window is open, for the exit handler
@@ -136,10 +88,7 @@ class SdlBackend final : public ShowingBackend {
   /// "opengl", ...); empty without a window.
   std::string RendererName() const {
     if (!window_) return std::string();
-    if (!renderer_) return "window surface";
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) != 0) return std::string();
-    return info.name;
+    return presenter_.Name();
   }
 
   void Sleep(double seconds) override {
@@ -193,7 +142,7 @@ class SdlBackend final : public ShowingBackend {
     if (!window_) return Fail();
     SDL_SetWindowMinimumSize(window_, ScreenWidth, ScreenHeight);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (!ChooseRenderer()) return Fail();
+    if (!presenter_.Choose(window_)) return Fail();
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
         mode.refresh_rate > 0) {
@@ -201,7 +150,6 @@ class SdlBackend final : public ShowingBackend {
     }
     SDL_ShowCursor(SDL_DISABLE);  // the layer draws its own, confined to the mouse range
     SDL_StartTextInput();
-    for (int c = 0; c < 16; ++c) argb_[c] = 0xFF000000u | PaletteRgb(c);
     MarkDrawn();
     return true;
   }
@@ -223,44 +171,6 @@ class SdlBackend final : public ShowingBackend {
     return false;
   }
 
-  // SDL_RENDER_DRIVER's renderer when it names one. Otherwise the accelerated renderer on
-  // graphics hardware, and else the window's own surface, which SDL's software renderer
-  // would fill with the same pixels at the cost of a scaled copy per showing. False when
-  // neither works.
-  bool ChooseRenderer() {
-    const char* chosen = SDL_getenv("SDL_RENDER_DRIVER");
-    if (!(chosen && *chosen)) {
-      if (MayHaveGraphicsHardware()) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (renderer_ && RasterisesInSoftware(renderer_)) {
-          SDL_DestroyRenderer(renderer_);
-          renderer_ = nullptr;
-        }
-      }
-      if (!renderer_) {
-        // SDL would otherwise try OpenGL itself to decide how to back the surface.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
-        if (surface && surface->format->BytesPerPixel == 4) {
-          for (int c = 0; c < 16; ++c) {
-            const uint32_t rgb = PaletteRgb(c);
-            surfacePixel_[c] = SDL_MapRGB(surface->format, static_cast<uint8_t>(rgb >> 16),
-                                          static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-          }
-          return true;
-        }
-      }
-    }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
-    SDL_RenderSetLogicalSize(renderer_, ScreenWidth, ScreenHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
-                                 ScreenHeight);
-    return texture_ != nullptr;
-  }
-
   bool Fail() {
     error_ = std::string("cannot open a window: ") + SDL_GetError();
     if (error_ == "cannot open a window: ") error_ += "the window could not be made";
@@ -268,13 +178,10 @@ class SdlBackend final : public ShowingBackend {
     return false;
   }
 
-  // Frees whichever of the texture, the renderer and the window exist.
+  // Frees whatever of the presentation and the window exists.
   void DestroyWindow() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    presenter_.Release();
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
   }
 
@@ -328,7 +235,7 @@ class SdlBackend final : public ShowingBackend {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepMinimumSize();
         MarkDirty();
-        lastSurface_ = nullptr;  // the borders too, after a resize or an uncovering
+        presenter_.RedrawBorders();  // after a resize or an uncovering
         Reshow();
         break;
       case SDL_TEXTINPUT:
@@ -342,7 +249,7 @@ class SdlBackend final : public ShowingBackend {
         HandleKeyDown(e.key.keysym);
         break;
       case SDL_MOUSEMOTION:
-        PointerAt(InPicture(e.motion.x, true), InPicture(e.motion.y, false));
+        PointerAt(presenter_.InPicture(e.motion.x, true), presenter_.InPicture(e.motion.y, false));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -350,24 +257,13 @@ class SdlBackend final : public ShowingBackend {
                             : e.button.button == SDL_BUTTON_RIGHT  ? 2
                             : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                                    : 0;
-        Button(bit, e.type == SDL_MOUSEBUTTONDOWN, InPicture(e.button.x, true), InPicture(e.button.y, false));
+        Button(bit, e.type == SDL_MOUSEBUTTONDOWN, presenter_.InPicture(e.button.x, true),
+               presenter_.InPicture(e.button.y, false));
         break;
       }
       default:
         break;
     }
-  }
-
-  // A pointer coordinate in picture pixels: a renderer hands it over so already (its logical
-  // size), the window surface in window pixels. In a border it lies beyond the picture's
-  // edge, where the mouse range clamps it.
-  int InPicture(int position, bool horizontal) const {
-    if (renderer_) return position;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    const Placement p = PictureIn(w, h);
-    const int start = horizontal ? p.left : p.top;
-    return position < start ? -1 : (position - start) / p.scale;
   }
 
   // A window manager keeps the window at its minimum size; without one another program can
@@ -472,75 +368,13 @@ class SdlBackend final : public ShowingBackend {
 
   void Present() {
     RenderForShowing();
-    if (renderer_) {
-      PresentThroughRenderer();
-    } else {
-      PresentInSurface();
-    }
-  }
-
-  void PresentThroughRenderer() {
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
-    for (int y = 0; y < ScreenHeight; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + static_cast<size_t>(y) * pitch);
-      const uint8_t* src = &Shown()[static_cast<size_t>(y) * ScreenWidth];
-      for (int x = 0; x < ScreenWidth; ++x) row[x] = argb_[src[x] & 15];
-    }
-    SDL_UnlockTexture(texture_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
-  }
-
-  // Each picture row is converted once and copied to the further rows of its scale; the
-  // borders are filled only when the surface is new (the window changed or was uncovered),
-  // and otherwise only the picture is sent to the display.
-  void PresentInSurface() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
-    if (!surface) return;
-    const Placement p = PictureIn(surface->w, surface->h);
-    const bool fresh = surface != lastSurface_ || surface->w != lastSurfaceW_ || surface->h != lastSurfaceH_;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    if (fresh) SDL_FillRect(surface, nullptr, surfacePixel_[0]);
-    // A window below its least size (only until KeepMinimumSize has its way) stays black.
-    const bool fits = surface->w >= ScreenWidth && surface->h >= ScreenHeight;
-    for (int y = 0; fits && y < ScreenHeight; ++y) {
-      uint8_t* line = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(p.top + y * p.scale) * surface->pitch;
-      uint32_t* row = reinterpret_cast<uint32_t*>(line) + p.left;
-      const uint8_t* src = &Shown()[static_cast<size_t>(y) * ScreenWidth];
-      uint32_t* out = row;
-      for (int x = 0; x < ScreenWidth; ++x) {
-        const uint32_t pixel = surfacePixel_[src[x] & 15];
-        for (int k = 0; k < p.scale; ++k) *out++ = pixel;
-      }
-      for (int k = 1; k < p.scale; ++k) {
-        std::copy(row, out, reinterpret_cast<uint32_t*>(line + static_cast<size_t>(k) * surface->pitch) + p.left);
-      }
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    lastSurface_ = surface;
-    lastSurfaceW_ = surface->w;
-    lastSurfaceH_ = surface->h;
-    if (fresh || !fits) {
-      SDL_UpdateWindowSurface(window_);
-    } else {
-      const SDL_Rect picture{p.left, p.top, ScreenWidth * p.scale, ScreenHeight * p.scale};
-      SDL_UpdateWindowSurfaceRects(window_, &picture, 1);
-    }
+    presenter_.Show(Shown().data());
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SdlPresenter presenter_;
   bool tried_ = false;
   std::string error_;
-  uint32_t argb_[16] = {};              // palette as the renderer's texture takes it
-  uint32_t surfacePixel_[16] = {};      // palette in the window surface's pixel format
-  SDL_Surface* lastSurface_ = nullptr;  // the surface last shown in, to tell a new one
-  int lastSurfaceW_ = 0, lastSurfaceH_ = 0;  // [pixels] its size then
   double reshowUntil_ = 0.0;       // [s] the picture is shown at every refresh until then
   int reshowsLeft_ = 0;            // and at least at this many more refreshes
   int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // [pixels] before F11

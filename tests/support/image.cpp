@@ -141,25 +141,46 @@ bool OnlyColour(const Image& image, int c, int x1, int y1, int x2, int y2) {
   return image.Count(c, x1, y1, x2, y2) == (x2 - x1 + 1) * (y2 - y1 + 1);
 }
 
+namespace {
+
+// Pixels of the button face drawn at offset o (0 raised, 1 pressed) in the box that disagree
+// with it: a white outline on all four sides of (x1+o, y1+o)-(x2-2+o, y2-2+o), dark grey
+// inside it, and black in the two-pixel band of the box the face leaves uncovered. Gives
+// the count and the first such pixel.
+int FaceMismatches(const Image& im, int x1, int y1, int x2, int y2, int o, std::string& first) {
+  int count = 0;
+  auto expect = [&](int x, int y, int colour) {
+    if (im.At(x, y) == colour) return;
+    if (count++ == 0) {
+      std::ostringstream text;
+      text << "(" << x << "," << y << ") is " << im.At(x, y) << ", not " << colour;
+      first = text.str();
+    }
+  };
+  const int fx1 = x1 + o, fy1 = y1 + o, fx2 = x2 - 2 + o, fy2 = y2 - 2 + o;
+  for (int x = fx1; x <= fx2; ++x) expect(x, fy1, 15), expect(x, fy2, 15);
+  for (int y = fy1; y <= fy2; ++y) expect(fx1, y, 15), expect(fx2, y, 15);
+  expect(fx1 + 1, fy1 + 1, 8);
+  expect(fx2 - 1, fy2 - 1, 8);
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      const bool onFace = x >= fx1 && x <= fx2 && y >= fy1 && y <= fy2;
+      if (!onFace) expect(x, y, 0);
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
 void ExpectRaised(const Image& im, int x1, int y1, int x2, int y2, const std::string& what) {
-  SCOPED_TRACE(what);
-  EXPECT_EQ(im.At(x1, y1), 15);
-  EXPECT_EQ(im.At(x2 - 2, y2 - 2), 15);
-  EXPECT_EQ(im.At(x1 + 1, y1 + 1), 8);
-  EXPECT_EQ(im.At(x2 - 3, y2 - 3), 8);
-  EXPECT_EQ(im.At(x2 - 1, y2 - 1), 0);
-  EXPECT_EQ(im.At(x2, y2), 0);
-  EXPECT_EQ(im.At(x2, y1), 0);
-  EXPECT_EQ(im.At(x1, y2), 0);
+  std::string first;
+  EXPECT_EQ(FaceMismatches(im, x1, y1, x2, y2, 0, first), 0) << what << " raised: " << first;
 }
 
 void ExpectPressed(const Image& im, int x1, int y1, int x2, int y2, const std::string& what) {
-  SCOPED_TRACE(what);
-  EXPECT_EQ(im.At(x1, y1), 0);
-  EXPECT_EQ(im.At(x1 + 1, y1 + 1), 15);
-  EXPECT_EQ(im.At(x2 - 1, y2 - 1), 15);
-  EXPECT_EQ(im.At(x1 + 2, y1 + 2), 8);
-  EXPECT_EQ(im.At(x2, y2), 0);
+  std::string first;
+  EXPECT_EQ(FaceMismatches(im, x1, y1, x2, y2, 1, first), 0) << what << " pressed: " << first;
 }
 
 }  // namespace harness

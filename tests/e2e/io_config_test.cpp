@@ -27,6 +27,8 @@ TEST(IoConfigRead, ValuesAsTheReadingRulesGiveThem) {
        {"10", " 2.00000000000000E-0001", " 3.00000000000000E-0001", "-7"}},
       {"the most steps the histories hold", "10\r\n0.2\r\n0.3\r\n100099\r\n",
        {"10", " 2.00000000000000E-0001", " 3.00000000000000E-0001", "100099"}},
+      {"the most molecules the arrays hold", "1000\r\n0.2\r\n0.1\r\n100\r\n",
+       {"1000", " 2.00000000000000E-0001", " 1.00000000000000E-0001", "100"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

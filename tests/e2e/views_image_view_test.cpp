@@ -65,6 +65,7 @@ TEST(ViewsImageView, HeldControlRepeatsOncePerStepWithinItsLimits) {
       {"/", 543, 217, 0.78, 1, false, "0.79"},   {"/", 543, 217, 0.78, 3, false, "0.80"},
       {"*", 556, 217, 0.05, 2, false, "0.03"},   {"*", 556, 217, 0.02, 1, false, "0.01"},
       {"*", 556, 217, 0.02, 3, false, "0.01"},
+      {"*", 556, 217, 0.027, 1, false, "0.01"},  // 0.017 is below 0.02: straight to 0.01
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.control) + " held for " + std::to_string(c.steps) + " steps");

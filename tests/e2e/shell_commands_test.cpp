@@ -134,6 +134,7 @@ TEST(ShellExit, ConfirmationAnswersYesAndNoOnly) {
         EXPECT_GT(pixels, 0) << "character, cell " << cell;
       }
     }
+    EXPECT_GT(prompt.Count(4, 424, 410, 431, 410), 0) << "the top of the E on row 410";
     EXPECT_EQ(prompt.At(422, 407), 4);
     EXPECT_EQ(prompt.At(632, 420), 4);
     EXPECT_EQ(prompt.At(570, 413), 4);

@@ -118,6 +118,9 @@ TEST(ViewsImageView, KeysActOncePerStroke) {
   ASSERT_TRUE(denser.Loaded());
   EXPECT_EQ(DensityShown(denser), "0.51");
   EXPECT_EQ(views_test::SettingsValue(denser, 310), "0.51");
+  // The rewritten settings line is green on black.
+  EXPECT_GT(denser.Count(2, 424, 310, 635, 317), 100);
+  EXPECT_EQ(denser.Count(2, 424, 310, 635, 317) + denser.Count(0, 424, 310, 635, 317), 212 * 8);
   const Image last = LoadPng(run.Shot(ShotName(expected.size() - 1)));
   EXPECT_GT(PictureCount(denser, 11), 0);
   EXPECT_LT(PictureCount(denser, 11), PictureCount(last, 11) * 5 / 4);
@@ -182,7 +185,10 @@ TEST(ViewsImageView, DiscOfALoneMoleculeAtTheRoomCorner) {
     int steps;
     int centreX;
   };
-  const Case cases[] = {{0.02, 1, 409}, {0.1, 1, 409}, {0.02, 200, 329}, {0.1, 200, 329}};
+  // Diameter 0.1245: Round(2.49) = 2 as well, so the scale is exactly 200 pixels per room
+  // side for the radius.
+  const Case cases[] = {{0.02, 1, 409},  {0.1, 1, 409},   {0.02, 200, 329},
+                        {0.1, 200, 329}, {0.1245, 1, 409}};
   int discPixels = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("diameter " + std::to_string(c.diameter) + ", steps " + std::to_string(c.steps));
@@ -221,6 +227,8 @@ TEST(ViewsImageView, WithoutStepsThePressureReadsZero) {
   const Image graph = LoadPng(run.Shot("graph"));
   ASSERT_TRUE(held.Loaded() && graph.Loaded());
   EXPECT_EQ(Digits().Read(held, 424 + 11 * 8, 195, 6, 8), "0.0000");
+  // "Pressure = 0.0000 *[10^4]": of its scale only the digits are known glyphs.
+  EXPECT_EQ(Digits().Read(held, 424 + 17 * 8, 195, 9, 8), " ??10?4?");
   EXPECT_EQ(views_test::SettingsValue(held, 340), "0");
   // The curve: from (51,240) through x 52..210 at y 240, screen row 269.
   EXPECT_EQ(graph.Count(14, 60, 269, 219, 269), 160);

@@ -115,26 +115,25 @@ describe('the page', () => {
     await page.close();
   });
 
-  test('scales the picture by the largest whole factor that fits, also in full screen', async () => {
+  test('with whole pixels, scales the picture by the largest whole factor that fits, also in full screen', async () => {
     const { page } = await openPage(site.browser, site.url);
+    await page.click('#whole');
     const fits = () => page.evaluate(() => {
-      const stage = document.getElementById('stage');
-      const full = document.fullscreenElement === stage;
-      const w = full ? window.innerWidth : stage.clientWidth;
-      const h = full ? window.innerHeight : stage.clientHeight;
+      const stage = document.getElementById('stage').getBoundingClientRect();
       const r = document.getElementById('screen').getBoundingClientRect();
-      return { full, width: r.width, height: r.height, factor: Math.max(1, Math.floor(Math.min(w / 640, h / 480))) };
+      return { full: document.fullscreenElement === document.getElementById('column'), width: r.width,
+        height: r.height, factor: Math.max(1, Math.floor(Math.min(stage.width / 640, stage.height / 480))) };
     });
-    for (const [width, height] of [[1300, 1000], [700, 600], [2000, 1600]]) {
+    for (const [width, height] of [[1300, 1000], [1000, 700], [2000, 1600]]) {
       await page.setViewport({ width, height });
-      await sleep(200);
+      await waitUntil(page, () => Module.hsPicture.fitted(), 'the picture fitted');
       const f = await fits();
       assert.deepEqual([f.width, f.height], [640 * f.factor, 480 * f.factor], `${width}x${height}`);
     }
     await settled(page);
     await page.click('#full');
-    await waitUntil(page, () => document.fullscreenElement === document.getElementById('stage'), 'full screen');
-    await sleep(200);
+    await waitUntil(page, () => document.fullscreenElement === document.getElementById('column'), 'full screen');
+    await waitUntil(page, () => Module.hsPicture.fitted(), 'the picture fitted');
     const f = await fits();
     assert.ok(f.full);
     assert.deepEqual([f.width, f.height], [640 * f.factor, 480 * f.factor], 'full screen');

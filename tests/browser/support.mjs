@@ -150,45 +150,66 @@ export async function waitForPicture(page, expected, what, timeoutMs = 15000) {
   }
 }
 
-/// Reads an indexed PNG (any filter) into colour numbers, checking its palette.
-export function decodePng(buffer) {
+// The chunks of a PNG: its header, palette and inflated, unfiltered rows (bpp bytes a pixel).
+function readPng(buffer) {
   let at = 8;
-  let width = 0, height = 0;
+  let width = 0, height = 0, type = 0;
   const idat = [];
   let palette = [];
   while (at < buffer.length) {
     const length = buffer.readUInt32BE(at);
-    const type = buffer.toString('latin1', at + 4, at + 8);
+    const chunk = buffer.toString('latin1', at + 4, at + 8);
     const data = buffer.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
+    if (chunk === 'IHDR') {
       width = data.readUInt32BE(0);
       height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[9] !== 3) throw new Error('not an 8-bit indexed PNG');
-    } else if (type === 'PLTE') {
+      type = data[9];
+      if (data[8] !== 8 || ![2, 3, 6].includes(type)) throw new Error('not an 8-bit indexed, RGB or RGBA PNG');
+    } else if (chunk === 'PLTE') {
       palette = [];
       for (let i = 0; i < length; i += 3) palette.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
-    } else if (type === 'IDAT') {
+    } else if (chunk === 'IDAT') {
       idat.push(data);
     }
     at += 12 + length;
   }
-  if (palette.slice(0, 16).some((rgb, c) => rgb !== PALETTE[c])) throw new Error('another palette');
+  const bpp = { 2: 3, 3: 1, 6: 4 }[type];
   const raw = inflateSync(Buffer.concat(idat));
-  const pixels = new Int16Array(width * height);
-  const previous = new Uint8Array(width), row = new Uint8Array(width);
+  const stride = width * bpp;
+  const rows = new Uint8Array(stride * height);
   for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (width + 1)];
-    for (let x = 0; x < width; ++x) {
-      const v = raw[y * (width + 1) + 1 + x];
-      const a = x > 0 ? row[x - 1] : 0, b = previous[x], c = x > 0 ? previous[x - 1] : 0;
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; ++i) {
+      const v = raw[y * (stride + 1) + 1 + i];
+      const a = i >= bpp ? rows[y * stride + i - bpp] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+      const c = i >= bpp && y > 0 ? rows[(y - 1) * stride + i - bpp] : 0;
       const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
       const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      row[x] = (v + predictor) & 255;
-      pixels[y * width + x] = row[x];
+      rows[y * stride + i] = (v + predictor) & 255;
     }
-    previous.set(row);
   }
-  return { width, height, pixels };
+  return { width, height, type, bpp, palette, rows };
+}
+
+/// Reads an indexed PNG (any filter) into colour numbers, checking its palette.
+export function decodePng(buffer) {
+  const png = readPng(buffer);
+  if (png.type !== 3) throw new Error('not an 8-bit indexed PNG');
+  if (png.palette.slice(0, 16).some((rgb, c) => rgb !== PALETTE[c])) throw new Error('another palette');
+  return { width: png.width, height: png.height, pixels: Int16Array.from(png.rows) };
+}
+
+/// Reads an RGB or RGBA PNG (a screenshot) into 0xRRGGBB numbers.
+export function decodeRgbPng(buffer) {
+  const png = readPng(buffer);
+  if (png.type === 3) throw new Error('an indexed PNG');
+  const pixels = new Int32Array(png.width * png.height);
+  for (let i = 0; i < pixels.length; ++i) {
+    const at = i * png.bpp;
+    pixels[i] = (png.rows[at] << 16) | (png.rows[at + 1] << 8) | png.rows[at + 2];
+  }
+  return { width: png.width, height: png.height, pixels };
 }
 
 /// Runs the native headless program on the script in a fresh folder holding config as
@@ -268,4 +289,97 @@ export async function pageFile(page, name) {
 /// Waits until every write of the program is in the browser's storage.
 export async function stored(page) {
   await waitUntil(page, () => !Module.hsStorage().busy, 'the files to be stored');
+}
+
+/// Run in the page: the program's picture replaced (until the next call with false) by a test
+/// pattern whose red channel tells a column's parity and green a row's (128 even, 255 odd),
+/// so each picture pixel's extent can be found in a screenshot; blue 64 throughout.
+export function stripesInPage(on) {
+  if (!on) {
+    if (window.hsShownBefore) Module.hsShow = window.hsShownBefore;
+    window.hsShownBefore = null;
+    return;
+  }
+  if (!window.hsShownBefore) window.hsShownBefore = Module.hsShow;
+  Module.hsShow = () => {};
+  const canvas = document.getElementById('screen');
+  const image = new ImageData(canvas.width, canvas.height);
+  for (let y = 0; y < canvas.height; ++y) {
+    for (let x = 0; x < canvas.width; ++x) {
+      const i = 4 * (y * canvas.width + x);
+      image.data[i] = x % 2 ? 255 : 128;
+      image.data[i + 1] = y % 2 ? 255 : 128;
+      image.data[i + 2] = 64;
+      image.data[i + 3] = 255;
+    }
+  }
+  canvas.getContext('2d').putImageData(image, 0, 0);
+}
+
+/// Lengths of the runs of equal value in values, from the first to the last that
+/// belongs (inside(v)); a value outside in between counts as a run of its own.
+export function runLengths(values, inside) {
+  let first = 0, last = values.length - 1;
+  while (first <= last && !inside(values[first])) ++first;
+  while (last >= first && !inside(values[last])) --last;
+  const runs = [];
+  for (let i = first; i <= last; ++i) {
+    if (i > first && values[i] === values[i - 1]) {
+      ++runs[runs.length - 1];
+    } else {
+      runs.push(1);
+    }
+  }
+  return runs;
+}
+
+/// The picture as the screen shows it, measured on the stripes of stripesInPage in a
+/// screenshot: the run of device pixels of each picture column along the middle row and of
+/// each row along the middle column, and the stage's size [device pixels].
+export async function measurePicture(page) {
+  await page.evaluate(stripesInPage, true);
+  await sleep(150);
+  const shot = decodeRgbPng(Buffer.from(await page.screenshot({ encoding: 'base64' }), 'base64'));
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const s = document.getElementById('stage').getBoundingClientRect();
+    const d = window.devicePixelRatio;
+    return { x: (r.left + r.width / 2) * d, y: (r.top + r.height / 2) * d, ratio: d,
+      stageLeft: s.left * d, stageTop: s.top * d, stageWidth: s.width * d, stageHeight: s.height * d };
+  });
+  await page.evaluate(stripesInPage, false);
+  // Along the middle row and column of the canvas, within the stage (the page's bar and
+  // panel have colours of their own).
+  const row = Math.floor(box.y), column = Math.floor(box.x);
+  const x0 = Math.max(0, Math.floor(box.stageLeft)), x1 = Math.min(shot.width, Math.ceil(box.stageLeft + box.stageWidth));
+  const y0 = Math.max(0, Math.floor(box.stageTop)), y1 = Math.min(shot.height, Math.ceil(box.stageTop + box.stageHeight));
+  const red = [], green = [];
+  for (let x = x0; x < x1; ++x) red.push((shot.pixels[row * shot.width + x] >> 16) & 255);
+  for (let y = y0; y < y1; ++y) green.push((shot.pixels[y * shot.width + column] >> 8) & 255);
+  // Only the two stripe values belong to the picture.
+  const stripe = (v) => v === 128 || v === 255;
+  return {
+    shotWidth: shot.width, shotHeight: shot.height, ratio: box.ratio,
+    stageWidth: box.stageWidth, stageHeight: box.stageHeight,
+    columns: runLengths(red, stripe), rows: runLengths(green, stripe),
+    foreign: red.filter((v, i) => i > 0 && !stripe(v) && v !== 0).length,
+  };
+}
+
+/// A point of whole CSS pixels (as puppeteer's touch and firefox's pointer send them) that
+/// falls on picture pixel (x, y) as the page maps it, or null when none does (a picture
+/// pixel smaller than a CSS pixel).
+export async function wholePointOn(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  const pick = (start, size, n, target) => {
+    for (let v = Math.floor(start + target * size / n); v <= Math.ceil(start + (target + 1) * size / n); ++v) {
+      if (Math.floor((v - start) * n / size) === target) return v;
+    }
+    return null;
+  };
+  const px = pick(r.left, r.width, W, x), py = pick(r.top, r.height, H, y);
+  return px === null || py === null ? null : { x: px, y: py };
 }

@@ -1,5 +1,5 @@
 // The page around the program (placed before the generated module code): the canvas and its
-// scaling, the event queue that the page backend (ui/device/web_backend.cpp) takes at each
+// place (web/picture.js), the event queue that the page backend (ui/device/web_backend.cpp) takes at each
 // poll, the yields that give the browser its thread, the working folder kept in the
 // browser's storage, the page's buttons and the end of the program.
 (function () {
@@ -39,24 +39,16 @@
     context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), W, H), 0, 0);
   };
 
-  // The largest whole factor of device pixels that fits the space for the picture.
-  function fit() {
-    const ratio = window.devicePixelRatio || 1;
-    const full = document.fullscreenElement === stage;
-    const width = full ? window.innerWidth : stage.clientWidth;
-    const height = full ? window.innerHeight : stage.clientHeight;
-    const scale = Math.max(1, Math.floor(Math.min(width * ratio / W, height * ratio / H)));
-    canvas.style.width = (W * scale / ratio) + 'px';
-    canvas.style.height = (H * scale / ratio) + 'px';
-  }
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
+  // The canvas's size and place (web/picture.js).
+  const fit = () => Module.hsPicture.fit();
 
+  // Full screen holds the picture and the on-screen keyboard, not the side panel.
   function toggleFullScreen() {
+    const column = $('column');
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(() => status('Full screen is not allowed here'));
+    } else if (column.requestFullscreen) {
+      column.requestFullscreen().catch(() => status('Full screen is not allowed here'));
     }
     canvas.focus();
   }

@@ -172,14 +172,6 @@
         query.removeEventListener('change', changed);
         fit();
         watchRatio();
-    // Not every browser tells a new ratio at the same size at all: a look once a second.
-    let lastRatio = window.devicePixelRatio;
-    setInterval(() => {
-      if (window.devicePixelRatio !== lastRatio) {
-        lastRatio = window.devicePixelRatio;
-        fit();
-      }
-    }, 1000);
       };
       query.addEventListener('change', changed);
     };

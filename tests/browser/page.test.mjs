@@ -99,6 +99,25 @@ describe('the page', () => {
     await page.close();
   });
 
+  test('takes the keys typed as the program starts, on first visits too', async () => {
+    // On a first visit the program writes the default configuration before its page backend
+    // exists; the flush of that write gives the browser its thread.
+    const native = runNative(TO_MENU + 'shot menu\n' + QUIT);
+    for (let visit = 0; visit < 5; ++visit) {
+      const downloads = freshDir('downloads');
+      const context = await site.browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+      const page = await context.newPage();
+      await page.setViewport({ width: 1300, height: 1000 });
+      await page.goto(site.url);
+      await page.waitForFunction(() => window.Module && Module.calledRun === true, { polling: 1, timeout: 30000 });
+      await keys(page, 'Enter', 'a');
+      await settled(page);
+      await pointerAway(page);
+      await waitForPicture(page, native.shots.menu, `visit ${visit + 1}: placed after Enter and a`);
+      await context.close();
+    }
+  });
+
   test('makes a calculation run whose report equals the native one', async () => {
     const native = runNative(TO_MENU + 'key a\nuntil-text Press key to continue\nkey Enter\n' + QUIT);
     const { page } = await openPage(site.browser, site.url);

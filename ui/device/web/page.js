@@ -71,11 +71,40 @@
   };
 
   // The names of the keys without a character that the program reads (KeyboardEvent.key),
-  // given by the page backend; an event names a key by its place in this list.
-  let keyNames = [];
+  // given by the page backend; an event names a key by its place in this list. Until the
+  // backend exists (on a first visit the program writes the default configuration before,
+  // and its flush to the browser's storage gives the browser its thread) such keys wait
+  // here by name: an Enter pressed as the program starts is not lost.
+  let keyNames = null;
+  const early = [];
   Module.hsKeyNames = (names) => {
     keyNames = names;
+    for (const name of early.splice(0)) pushKey(name);
   };
+  // Every key name the program can have (those the backend gives are among them).
+  const NAMED = /^(Enter|Escape|Backspace|Tab|Arrow(Up|Down|Left|Right)|Home|End|Page(Up|Down)|Insert|Delete|F([1-9]|10))$/;
+  /// A key for the program by its KeyboardEvent.key name; false when the program has no use
+  /// for it. (Also for the on-screen keyboard, web/keyboard.js.)
+  function pushKey(name) {
+    if (ended) return false;
+    if (keyNames === null) {
+      // Kept in order with the characters typed after it.
+      if (!NAMED.test(name) && !(name.length === 1 && name >= ' ' && name < '\x7f')) return false;
+      early.push(name);
+      return true;
+    }
+    const named = keyNames.indexOf(name);
+    if (named >= 0) {
+      push(EVENT.namedKey, named, 0, 0);
+      return true;
+    }
+    if (name.length !== 1) return false;
+    const code = name.charCodeAt(0);
+    if (code < 32 || code >= 127) return false;
+    push(EVENT.character, code, 0, 0);
+    return true;
+  }
+  Module.hsPushKey = pushKey;
   window.addEventListener('keydown', (e) => {
     if (ended) return;
     const target = e.target;
@@ -90,16 +119,8 @@
       push(EVENT.picture, 0, 0, 0);
       return;
     }
-    const named = keyNames.indexOf(e.key);
-    if (named >= 0) {
-      e.preventDefault();
-      push(EVENT.namedKey, named, 0, 0);
-    } else if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey) {
-      const code = e.key.charCodeAt(0);
-      if (code < 32 || code >= 127) return;
-      e.preventDefault();
-      push(EVENT.character, code, 0, 0);
-    }
+    if (e.key.length === 1 && (e.ctrlKey || e.altKey || e.metaKey)) return;
+    if (pushKey(e.key)) e.preventDefault();
   });
 
   // The pointer in picture pixels (outside the picture too, while a button holds it).

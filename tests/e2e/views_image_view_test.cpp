@@ -214,6 +214,48 @@ TEST(ViewsImageView, DiscOfALoneMoleculeAtTheRoomCorner) {
   }
 }
 
+TEST(ViewsImageView, PressureIsShownTenTimesTheReportsFigure) {
+  ASSERT_EQ(Digits().Known(), 11u);
+  // The same 100 steps from the same placement, once watched and once calculated: the view
+  // shows the pressure times 10000 with 4 decimals, the report times 1000 with 2.
+  const std::string config = ConfigText(100, 0.5, 0.1, 100);
+  const harness::Run view = RunScript(Start('a') + HoldDuringView(600, 180) + Quit, config);
+  ASSERT_EQ(view.exitCode, 0) << view.err;
+  const Image held = LoadPng(view.Shot("held"));  // before the next run takes the folder
+  ASSERT_TRUE(held.Loaded());
+  const harness::Run calc = RunScript(
+      Start('a') + "key a\nuntil-text Press key\nkey Enter\n" + Quit, config);
+  ASSERT_EQ(calc.exitCode, 0) << calc.err;
+  const std::string shown = Digits().Read(held, 424 + 11 * 8, 195, 12, 8);
+  const std::string value = shown.substr(0, shown.find(' '));
+  ASSERT_EQ(value.size(), value.find('.') + 5) << shown << ": 4 decimals";
+  const std::vector<std::string> report = views_test::StatusLines(calc.out);
+  ASSERT_EQ(report.size(), 1u) << calc.out;
+  const double reported = views_test::ParseStatus(report[0]).pq;
+  EXPECT_GT(reported, 0.1);
+  EXPECT_NEAR(std::atof(value.c_str()), 10 * reported, 0.05 + 1e-9) << shown << " against " << report[0];
+}
+
+TEST(ViewsImageView, ControlPanelLabelsLinesAndBlock) {
+  // A shot while the view runs (its closing redraws the group frames).
+  const harness::Run run = RunScript(Start() + "key i\nidle 10\nshot held\nidle 3000\n" + Quit,
+                                     ConfigText(1, 0.25, 0.1, 1000));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Image held = LoadPng(run.Shot("held"));
+  ASSERT_TRUE(held.Loaded());
+  // The labels in white, with the tops of their capitals D and S on the rows given.
+  EXPECT_EQ(harness::TextCells(held, 422, 214, 15, 14), 7) << "Density";
+  EXPECT_EQ(harness::TextCells(held, 422, 229, 15, 14), 14) << "Step time max.";
+  EXPECT_GT(held.Count(15, 422, 214, 429, 214), 0);
+  EXPECT_GT(held.Count(15, 422, 229, 429, 229), 0);
+  // The two separator lines, light grey across the panel.
+  for (const int y : {210, 225}) {
+    EXPECT_EQ(held.Count(7, 415, y, 639, y), 225) << "line at " << y;
+  }
+  // The dark grey block over the Calculus frame, which is gone.
+  EXPECT_TRUE(harness::OnlyColour(held, 8, 538, 83, 631, 150));
+}
+
 TEST(ViewsImageView, WithoutStepsThePressureReadsZero) {
   ASSERT_EQ(Digits().Known(), 11u);
   // NumSteps 0: the one step of the view is clamped back to 0, so no pressure per step

@@ -219,6 +219,46 @@ TEST(ViewsGraphView, TimeGraphsOfALoneMolecule) {
   }
 }
 
+TEST(ViewsGraphView, CurvesStopAtTheirLimits) {
+  struct Case {
+    const char* name;
+    std::string config;
+    std::string dataFile;  // loaded as limits.mol when not empty
+    std::string script;    // from the loaded state to the shot "graph"
+    int x1, x2;            // the columns of the curve looked at
+    int top, bottom;       // the rows it may reach and not pass (bottom -1: none)
+  };
+  const Case cases[] = {
+      // Gkx 0, 100, -100: y 240, then 240 - 400 limited to 80, then 240 + 400 limited to 320.
+      {"momentum", ConfigText(1, 0.25, 0.1, 1000),
+       DataFile(1000, 300, {{0, 0, 1}, {100, 0, 1}, {-100, 0, 1}}), "key m\nidle 5\nshot graph\n",
+       51, 120, 80, 320},
+      // A small dense room measures a pressure above 10 x 10^-4 at density 0.8 (slot 80, x 210):
+      // y 240 - 180 is limited to 80.
+      {"pressure", "50\r\n0.8\r\n0.3\r\n300\r\n", "",
+       "key a\nuntil-text Press key\nkey Enter\nkey p\nidle 5\nshot graph\n", 200, 215, 80, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = harness::FreshDir();
+    std::string script = Start('a');
+    if (!c.dataFile.empty()) {
+      harness::WriteFile(dir + "/limits.mol", c.dataFile);
+      script += LoadData("limits");
+    }
+    const harness::Run run = harness::RunIn(dir, script + c.script + Quit, c.config);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Image graph = LoadPng(run.Shot("graph"));
+    ASSERT_TRUE(graph.Loaded());
+    EXPECT_EQ(Count(graph, 14, c.x1, c.top - 1, c.x2, c.top - 1), 0);
+    EXPECT_GT(Count(graph, 14, c.x1, c.top, c.x2, c.top), 0);
+    if (c.bottom >= 0) {
+      EXPECT_GT(Count(graph, 14, c.x1, c.bottom, c.x2, c.bottom), 0);
+      EXPECT_EQ(Count(graph, 14, c.x1, c.bottom + 1, c.x2, c.bottom + 1), 0);
+    }
+  }
+}
+
 TEST(ViewsGraphView, LoadedHistoriesWithoutAScaleDrawNoCurve) {
   ASSERT_EQ(Digits().Known(), 11u);
   struct Case {

@@ -37,8 +37,10 @@ struct AreaRow {
 
 // The form that leaves the data file window without a file: a name, Enter, "n", Enter, O.K.
 #define LEAVE_DATA_WINDOW "key q\nkey Enter\nkey n\nkey Enter\nkey Enter\n"
-// A Change that passes the rules (2 molecules), an "Edge line" placement, then O.K.
-#define PASSING_CHANGE "type 2\nkey Enter\ntype 0.5\nkey Enter\ntype 100\nkey Enter\nkey e\nkey Enter\n"
+// The entries of a Change that passes the rules (2 molecules).
+#define PASSING_ENTRIES "type 2\nkey Enter\ntype 0.5\nkey Enter\ntype 100\nkey Enter\n"
+// A Change that passes the rules, an "Edge line" placement, then O.K.
+#define PASSING_CHANGE PASSING_ENTRIES "key e\nkey Enter\n"
 
 const AreaRow kRows[] = {
     // The main loop's commands.
@@ -66,6 +68,12 @@ const AreaRow kRows[] = {
     {"ConstantsChange", "key c\n", "c", 262, 232, 330, 239, PASSING_CHANGE},
     {"ConstantsSave", "key c\n", "s", 217, 302, 275, 314, "key Enter\n", Evidence::ConfigFile},
     {"ConstantsOk", "key c\n", "Enter", 331, 301, 376, 315, "key Enter\n"},
+    // The placement choice, here after a Change (its inner areas, one pixel inside the
+    // buttons' outlines).
+    {"PlacementAccidental", "key c\nkey c\n" PASSING_ENTRIES, "a", 172, 182, 311, 189,
+     "key a\nkey Enter\n"},
+    {"PlacementEdgeLine", "key c\nkey c\n" PASSING_ENTRIES, "e", 172, 197, 311, 204,
+     "key a\nkey Enter\n"},
     // O.K. of the data file window, once it has answered.
     {"DataWindowOk", "key s\nkey q\nkey Enter\nkey n\nkey Enter\n", "Enter", 331, 301, 376, 315,
      "key Enter\n"},
@@ -97,8 +105,9 @@ std::string Click(int x, int y) {
   return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
-// The key, its capital (for a letter), two opposite corners inside the area, and one pixel
-// beyond each of its four edges, at the middle of the edge.
+// The key, its capital (for a letter), two opposite corners inside the area, one pixel
+// beyond each of its four edges, at the middle of the edge, and both buttons held together
+// in the middle (no left click).
 std::vector<InputCase> Inputs() {
   std::vector<InputCase> cases;
   for (const AreaRow& r : kRows) {
@@ -114,6 +123,10 @@ std::vector<InputCase> Inputs() {
     cases.push_back({&r, "RightOfIt", Click(r.x2 + 1, my), false});
     cases.push_back({&r, "AboveIt", Click(mx, r.y1 - 1), false});
     cases.push_back({&r, "BelowIt", Click(mx, r.y2 + 1), false});
+    cases.push_back({&r, "BothButtonsInside",
+                     "move " + std::to_string(mx) + " " + std::to_string(my) +
+                         "\nbuttons 3\nidle 5\nbuttons 0\n",
+                     false});
   }
   return cases;
 }

@@ -11,9 +11,10 @@
 #                                       HS_WEB_TEST_PACKAGES
 
 # Building and running the program and the export tool; the fonts are compiled in; the
-# command lines of the export tool and the lab are parsed with CLI11.
+# command lines of the export tool and the lab are parsed with CLI11; the PNG encoder of the
+# browser build (built natively too, for its test) deflates with stb_image_write.
 HS_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libpng-dev hershey-fonts-data \
-console-setup-linux gzip libcli11-dev"
+console-setup-linux gzip libcli11-dev libstb-dev"
 # The tests and benchmarks; Xvfb gives the window tests a display of their own (with the X
 # fonts SDL's message box is drawn in), and the install test checks the desktop entry with
 # desktop-file-validate.

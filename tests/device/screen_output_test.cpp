@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,9 @@ Png ReadPng(const std::string& path) {
   return out;
 }
 
-// Both writers: the program's (libpng here) and the one without any library (the browser
-// build's, stored deflate blocks with its own checksums, which libpng verifies on reading).
-// The sizes give one stored block, and several with a short last one.
+// Both writers: the program's (libpng here) and the one without libpng (the browser build's:
+// its own chunks and checksums, stb_image_write's deflate), which libpng reads and verifies.
+// The sizes give a full screen, a tiny picture and one of odd rows.
 TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
   const std::string dir = harness::FreshDir();
   using Writer = bool (*)(const std::string&, const uint8_t*, int, int);
@@ -60,7 +61,7 @@ TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
     Writer write;
   } writers[] = {
       {"library", &device::WriteIndexedPng},
-      {"stored", [](const std::string& path, const uint8_t* pixels, int width, int height) {
+      {"own", [](const std::string& path, const uint8_t* pixels, int width, int height) {
          const std::string bytes = device::detail::EncodeIndexedPng(pixels, width, height);
          std::FILE* f = std::fopen(path.c_str(), "wb");
          if (!f) return false;
@@ -81,6 +82,10 @@ TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
       for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>((k / 7 + k / 640) % 16);
       const std::string path = dir + "/" + writer.name + ".png";
       ASSERT_TRUE(writer.write(path, pixels.data(), size.width, size.height));
+      // Compressed: the screen's runs of colour take a small part of its bytes.
+      if (size.width == 640) {
+        EXPECT_LT(std::filesystem::file_size(path), pixels.size() / 10);
+      }
       const Png png = ReadPng(path);
       EXPECT_EQ(png.width, size.width);
       EXPECT_EQ(png.height, size.height);

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 #if HS_TEST_LIBPNG
 #include <png.h>
+#else
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -68,7 +75,7 @@ uint32_t BigEndian(const std::string& bytes, size_t at) {
 }  // namespace
 
 // Without libpng (the browser build's tests) only what that build writes is read: an 8-bit
-// indexed PNG whose image data lies in stored deflate blocks, rows without a filter.
+// indexed PNG, rows without a filter; stb_image inflates the image data.
 Image LoadPng(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Image{};
@@ -91,15 +98,11 @@ Image LoadPng(const std::string& path) {
     }
     at += 12 + length;
   }
-  std::string raw;
-  size_t at = 2;  // past the zlib header
-  for (bool last = false; !last;) {
-    if (at + 5 > zlib.size() || (zlib[at] & 0x06) != 0) return Image{};  // stored blocks only
-    last = (zlib[at] & 1) != 0;
-    const size_t length = static_cast<uint8_t>(zlib[at + 1]) | (static_cast<size_t>(static_cast<uint8_t>(zlib[at + 2])) << 8);
-    raw += zlib.substr(at + 5, length);
-    at += 5 + length;
-  }
+  int rawLength = 0;
+  char* inflated = stbi_zlib_decode_malloc(zlib.data(), static_cast<int>(zlib.size()), &rawLength);
+  if (inflated == nullptr) return Image{};
+  const std::string raw(inflated, static_cast<size_t>(rawLength));
+  std::free(inflated);
   if (width <= 0 || raw.size() != static_cast<size_t>(height) * (static_cast<size_t>(width) + 1)) return Image{};
   Image image;
   image.width = width;

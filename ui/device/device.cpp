@@ -271,9 +271,10 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
   return std::fclose(file) == 0;
 }
 #else
-// Without libpng (the browser build) the image data is stored uncompressed.
+// Without libpng (the browser build) the program's own encoder writes the file.
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height) {
   const std::string png = detail::EncodeIndexedPng(pixels, width, height);
+  if (png.empty()) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();

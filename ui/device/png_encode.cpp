@@ -1,10 +1,16 @@
-// An indexed PNG written without any library: the image data goes into stored (uncompressed)
-// deflate blocks, with the zlib and PNG checksums computed here. The files are larger than
-// compressed ones but every PNG reader takes them; the browser build has no libpng or zlib.
+// An indexed PNG written without libpng (the browser build has neither libpng nor zlib): the
+// chunks and their checksums here, the image data compressed by stb_image_write's deflate
+// (Debian's libstb-dev, header-only), which writes the whole zlib stream.
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
 
 #include "ui/device/device.h"
 #include "ui/device/internal/device_internal.h"
@@ -12,7 +18,7 @@
 namespace device::detail {
 namespace {
 
-constexpr size_t kStoredBlockMax = 65535;  // [bytes] the most one stored block holds
+constexpr int kDeflateQuality = 8;  // stb's default effort for PNG
 
 const std::array<uint32_t, 256>& CrcTable() {
   static const std::array<uint32_t, 256> table = [] {
@@ -34,16 +40,6 @@ uint32_t Crc32(const std::string& bytes, size_t from) {
     c = table[(c ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (c >> 8);
   }
   return c ^ 0xFFFFFFFFu;
-}
-
-uint32_t Adler32(const std::string& bytes) {
-  constexpr uint32_t kMod = 65521;
-  uint32_t a = 1, b = 0;
-  for (const char ch : bytes) {
-    a = (a + static_cast<uint8_t>(ch)) % kMod;
-    b = (b + a) % kMod;
-  }
-  return (b << 16) | a;
 }
 
 void PutBigEndian(std::string& out, uint32_t value) {
@@ -71,22 +67,14 @@ std::string EncodeIndexedPng(const uint8_t* pixels, int width, int height) {
                static_cast<size_t>(width));
   }
 
-  // zlib stream: header (deflate, 32 KiB window, no dictionary, check bits), stored blocks,
-  // Adler-32 of the uncompressed data.
-  std::string zlib = "\x78\x01";
-  size_t at = 0;
-  do {
-    const size_t length = std::min(kStoredBlockMax, raw.size() - at);
-    const bool last = at + length == raw.size();
-    zlib += static_cast<char>(last ? 1 : 0);  // BFINAL, BTYPE 00 (stored)
-    zlib += static_cast<char>(length & 0xFF);
-    zlib += static_cast<char>(length >> 8);
-    zlib += static_cast<char>(~length & 0xFF);
-    zlib += static_cast<char>((~length >> 8) & 0xFF);
-    zlib.append(raw, at, length);
-    at += length;
-  } while (at < raw.size());
-  PutBigEndian(zlib, Adler32(raw));
+  // The zlib stream: header, deflate blocks, Adler-32 of the filtered rows.
+  int zlibLength = 0;
+  unsigned char* compressed =
+      stbi_zlib_compress(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(raw.size()),
+                         &zlibLength, kDeflateQuality);
+  if (compressed == nullptr) return std::string();
+  const std::string zlib(reinterpret_cast<const char*>(compressed), static_cast<size_t>(zlibLength));
+  std::free(compressed);
 
   std::string header;
   PutBigEndian(header, static_cast<uint32_t>(width));

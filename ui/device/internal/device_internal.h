@@ -165,8 +165,9 @@ void ResetGraphics();
 /// Draws an 8x8 glyph into an indexed buffer of the given stride, each glyph row repeated
 /// rowRepeat times; pixels outside the glyph keep their value.
 void DrawGlyphInto(uint8_t* buffer, int stride, int x, int y, uint8_t ch, int rowRepeat, uint8_t c);
-/// An 8-bit indexed PNG of the picture with the 16-colour palette, its image data in stored
-/// (uncompressed) deflate blocks: the file's bytes (no library needed).
+/// An 8-bit indexed PNG of the picture with the 16-colour palette, its image data compressed
+/// by stb_image_write's deflate: the file's bytes (no library needed); empty when memory for
+/// the compression cannot be had.
 std::string EncodeIndexedPng(const uint8_t* pixels, int width, int height);
 /// Key name of a script line ("Enter", "F1", ...) as the key it gives; false if unknown.
 bool KeyByName(const std::string& name, KeyEvent& key);

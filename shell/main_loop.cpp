@@ -125,10 +125,10 @@ bool SpeedGraphShown() { return CurrentGraph == SpeedGraphName; }
 
 /// One row of the dispatch table.
 struct CommandRow {
-  std::string_view Keys;  ///< each of these keys in LastKey fires the command
-  int16_t Buttons[2];     ///< a left click in the click area of one of these fires it (0: none)
-  bool (*Condition)();    ///< must hold as well; nullptr for none
-  void (*Handler)();
+  std::string_view keys;  ///< each of these keys in LastKey fires the command
+  int16_t buttons[2];     ///< a left click in the click area of one of these fires it (0: none)
+  bool (*condition)();    ///< must hold as well; nullptr for none
+  void (*handler)();
 };
 
 /// The commands in the order the poll pass tests them. Every row is tested on the input as
@@ -155,9 +155,9 @@ bool ButtonClicked(int16_t id) { return LeftClickIn(ButtonClickArea(id)); }
 
 /// The row fires on one of its keys or a left click in one of its areas, and its condition.
 bool Fires(const CommandRow& row) {
-  const bool fired = row.Keys.find(LastKey) != std::string_view::npos ||
-                     ButtonClicked(row.Buttons[0]) || ButtonClicked(row.Buttons[1]);
-  return fired && (row.Condition == nullptr || row.Condition());
+  const bool fired = row.keys.find(LastKey) != std::string_view::npos ||
+                     ButtonClicked(row.buttons[0]) || ButtonClicked(row.buttons[1]);
+  return fired && (row.condition == nullptr || row.condition());
 }
 
 /// One pass of the main loop: read the input and test every command in its order.
@@ -166,7 +166,7 @@ void PollPass() {
   ReadWaitingKey();
   ReadMouseState();
   for (const CommandRow& row : kCommands) {
-    if (Fires(row)) row.Handler();
+    if (Fires(row)) row.handler();
   }
 }
 

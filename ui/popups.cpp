@@ -10,8 +10,8 @@ namespace {
 
 /// Window rectangle [screen pixels] and outline colour of a pop-up.
 struct PopupFrame {
-  int X1, Y1, X2, Y2;
-  int Color;
+  int x1, y1, x2, y2;
+  int colour;
 };
 
 /// The please-wait notice.
@@ -20,8 +20,8 @@ constexpr PopupFrame kPleaseWait{200, 200, 350, 280, Green};
 /// Hides the cursor and saves what the window will cover; returns the save block.
 void* SaveUnder(const PopupFrame& f, const char* location) {
   MouseHide();
-  setcolor(f.Color);
-  return SaveScreenArea(f.X1, f.Y1, f.X2, f.Y2, location);
+  setcolor(f.colour);
+  return SaveScreenArea(f.x1, f.y1, f.x2, f.y2, location);
 }
 
 /// Shows O.K., waits for a left click on it or Enter, then puts back what was covered.
@@ -35,7 +35,7 @@ void WaitForOkAndRestore(const PopupFrame& f, void* block) {
   }
   LastKey = ' ';
   MouseHide();
-  RestoreScreenArea(f.X1, f.Y1, block);
+  RestoreScreenArea(f.x1, f.y1, block);
   MouseShow();
 }
 
@@ -45,8 +45,8 @@ void AuthorWindow() {
   const PopupFrame f{150, 150, 400, 380, LightCyan};
   void* block = SaveUnder(f, "AuthorWindow");
   setfillstyle(SOLID_FILL, DarkGray);
-  bar(f.X1, f.Y1, f.X2, f.Y2);
-  rectangle(f.X1, f.Y1, f.X2, f.Y2);
+  bar(f.x1, f.y1, f.x2, f.y2);
+  rectangle(f.x1, f.y1, f.x2, f.y2);
 
   setcolor(LightCyan);
   settextstyle(GOTHIC_FONT, HORIZ_DIR, 3);
@@ -68,10 +68,10 @@ void HelpWindow() {
   const PopupFrame f{150, 150, 410, 350, LightCyan};
   void* block = SaveUnder(f, "HelpWindow");
   setfillstyle(SOLID_FILL, DarkGray);
-  bar(f.X1, f.Y1, f.X2, f.Y2);
+  bar(f.x1, f.y1, f.x2, f.y2);
   setfillstyle(SOLID_FILL, Cyan);
   bar(380, 151, 409, 180);  // under the question mark, inside the outline
-  rectangle(f.X1, f.Y1, f.X2, f.Y2);
+  rectangle(f.x1, f.y1, f.x2, f.y2);
 
   setcolor(LightCyan);
   settextstyle(GOTHIC_FONT, HORIZ_DIR, 3);
@@ -100,17 +100,17 @@ void HelpWindow() {
 
 void PleaseWait() {
   // The caller has hidden the cursor; the block stays in SavedImage until ClosePleaseWait.
-  setcolor(kPleaseWait.Color);
-  SavedImage = SaveScreenArea(kPleaseWait.X1, kPleaseWait.Y1, kPleaseWait.X2, kPleaseWait.Y2,
+  setcolor(kPleaseWait.colour);
+  SavedImage = SaveScreenArea(kPleaseWait.x1, kPleaseWait.y1, kPleaseWait.x2, kPleaseWait.y2,
                               "PleaseWait");
   setfillstyle(SOLID_FILL, DarkGray);
-  bar(kPleaseWait.X1, kPleaseWait.Y1, kPleaseWait.X2, kPleaseWait.Y2);
-  rectangle(kPleaseWait.X1, kPleaseWait.Y1, kPleaseWait.X2, kPleaseWait.Y2);
+  bar(kPleaseWait.x1, kPleaseWait.y1, kPleaseWait.x2, kPleaseWait.y2);
+  rectangle(kPleaseWait.x1, kPleaseWait.y1, kPleaseWait.x2, kPleaseWait.y2);
   setcolor(LightGray);
   outtextxy(220, 240, "Please wait...");
 }
 
-void ClosePleaseWait() { RestoreScreenArea(kPleaseWait.X1, kPleaseWait.Y1, SavedImage); }
+void ClosePleaseWait() { RestoreScreenArea(kPleaseWait.x1, kPleaseWait.y1, SavedImage); }
 
 void CloseDialog(int x, int y, void*& block) {
   LastKey = ' ';

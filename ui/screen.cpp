@@ -11,7 +11,7 @@ namespace {
 
 /// Pixels taken off each side of a button's box [pixels].
 struct Margins {
-  int Left, Top, Right, Bottom;
+  int left, top, right, bottom;
 };
 
 /// The face of a raised button is (x1, y1)-(x2-2, y2-2) with its outline; its inside, the
@@ -26,12 +26,12 @@ constexpr Margins kControlClick{2, 1, 4, 1};
 /// One entry of the button table: caption, box, text point and click area [screen or
 /// viewport pixels].
 struct ButtonEntry {
-  int16_t Id;
-  const char* Caption;
-  int X1, Y1, X2, Y2;  ///< box, corners inclusive
-  int TextX, TextY;    ///< top left of the caption when raised
-  Margins Click;       ///< the click area: the box less these
-  bool InGraph;        ///< drawn in the graph viewport: the box is relative to its corner
+  int16_t id;
+  const char* caption;
+  int x1, y1, x2, y2;  ///< box, corners inclusive
+  int textX, textY;    ///< top left of the caption when raised
+  Margins click;       ///< the click area: the box less these
+  bool inGraph;        ///< drawn in the graph viewport: the box is relative to its corner
 };
 
 // Id 19 has no button. The buttons under the graph are drawn while the graph viewport is set,
@@ -66,7 +66,7 @@ constexpr ButtonEntry kButtons[] = {
 
 const ButtonEntry* FindButton(int16_t id) {
   for (const ButtonEntry& b : kButtons) {
-    if (b.Id == id) return &b;
+    if (b.id == id) return &b;
   }
   return nullptr;
 }
@@ -74,9 +74,9 @@ const ButtonEntry* FindButton(int16_t id) {
 /// The box of an entry less the margins, on the screen.
 ScreenArea AreaOf(const ButtonEntry* b, const Margins& m) {
   if (b == nullptr) return {0, 0, -1, -1};
-  const int dx = b->InGraph ? GraphAreaLeft : 0;
-  const int dy = b->InGraph ? GraphAreaTop : 0;
-  return {b->X1 + dx + m.Left, b->Y1 + dy + m.Top, b->X2 + dx - m.Right, b->Y2 + dy - m.Bottom};
+  const int dx = b->inGraph ? GraphAreaLeft : 0;
+  const int dy = b->inGraph ? GraphAreaTop : 0;
+  return {b->x1 + dx + m.left, b->y1 + dy + m.top, b->x2 + dx - m.right, b->y2 + dy - m.bottom};
 }
 
 /// Registers one linked font; a failure ends the program naming the font.
@@ -88,12 +88,12 @@ void RegisterFont(const BgiFont& font, const char* name) {
 
 ScreenArea ButtonClickArea(int16_t id) {
   const ButtonEntry* b = FindButton(id);
-  return AreaOf(b, b != nullptr ? b->Click : Margins{});
+  return AreaOf(b, b != nullptr ? b->click : Margins{});
 }
 
 ScreenArea ButtonFaceArea(int16_t id) { return AreaOf(FindButton(id), kFaceInside); }
 
-bool LeftClickIn(const ScreenArea& area) { return LeftClickIn(area.X1, area.Y1, area.X2, area.Y2); }
+bool LeftClickIn(const ScreenArea& area) { return LeftClickIn(area.x1, area.y1, area.x2, area.y2); }
 
 void SetGraphViewport() {
   setviewport(GraphAreaLeft, GraphAreaTop, GraphAreaRight, GraphAreaBottom, true);
@@ -181,12 +181,12 @@ void DrawButton(int16_t id, int16_t offset) {
 
   if (const ButtonEntry* b = FindButton(id)) {
     const int o = offset;
-    bar(b->X1, b->Y1, b->X2, b->Y2);  // clears the black edge of either face
+    bar(b->x1, b->y1, b->x2, b->y2);  // clears the black edge of either face
     setcolor(White);
-    rectangle(b->X1 + o, b->Y1 + o, b->X2 - 2 + o, b->Y2 - 2 + o);
+    rectangle(b->x1 + o, b->y1 + o, b->x2 - 2 + o, b->y2 - 2 + o);
     setfillstyle(SOLID_FILL, DarkGray);
-    bar(b->X1 + 1 + o, b->Y1 + 1 + o, b->X2 - 3 + o, b->Y2 - 3 + o);
-    outtextxy(b->TextX + o, b->TextY + o, b->Caption);
+    bar(b->x1 + 1 + o, b->y1 + 1 + o, b->x2 - 3 + o, b->y2 - 3 + o);
+    outtextxy(b->textX + o, b->textY + o, b->caption);
   }
 
   MouseShow();

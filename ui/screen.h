@@ -51,7 +51,7 @@ enum Id : int16_t {
 
 /// A rectangle of the screen [screen pixels, corners inclusive].
 struct ScreenArea {
-  int X1, Y1, X2, Y2;
+  int x1, y1, x2, y2;
 };
 
 /// Where a left click takes button id [screen pixels]: its box less the table's margins (for

@@ -21,9 +21,9 @@ namespace {
 // Fastest pace of a watched animation [steps per second per unit of room side]: a unit-speed
 // disc then crosses about 100 pixels a second at the smallest step time, whatever the
 // number of molecules.
-constexpr double StepsPerSecondPerRoomUnit = 25.0;
+constexpr double kStepsPerSecondPerRoomUnit = 25.0;
 // A pacer that fell further behind than this [seconds] starts afresh instead of rushing.
-constexpr double PaceSlack = 0.1;
+constexpr double kPaceSlack = 0.1;
 
 // Pixel of molecule i in the graph viewport, where the room is drawn 400 x 400 pixels: y grows
 // upwards in the room and downwards on the screen.
@@ -72,13 +72,13 @@ void ShowPressure() {
 // One control of the panel: its button and key change a setting by a step, a value past the
 // bound is set to the clamped one, and the panel shows the new value.
 struct ControlRow {
-  int16_t Button;
-  char Key;
-  double SimStateRecord::*Setting;
-  double Step;     // added at each action [the setting's unit]
-  double Bound;    // a value above it (a positive step) or below it (a negative one) ...
-  double Clamped;  // ... becomes this
-  void (*Show)();
+  int16_t button;
+  char key;
+  double SimStateRecord::*setting;
+  double step;     // added at each action [the setting's unit]
+  double bound;    // a value above it (a positive step) or below it (a negative one) ...
+  double clamped;  // ... becomes this
+  void (*show)();
 };
 
 // The step-time and density controls, in the order they are tested at each step.
@@ -96,7 +96,7 @@ void DrawControlPanel() {
   MouseHide();
   ChooseOptionPanel();
   DrawButton(buttons::Stop, 0);
-  for (const ControlRow& c : kControls) DrawButton(c.Button, 0);
+  for (const ControlRow& c : kControls) DrawButton(c.button, 0);
   setcolor(White);  // the caption colour DrawButton leaves, made explicit
   outtextxy(422, 214, "Density ");
   outtextxy(422, 229, "Step time max.");
@@ -115,11 +115,11 @@ void DrawControlPanel() {
 // Waits so that a watched animation makes at most the paced number of steps per second.
 // It only ever waits; what is computed does not depend on it.
 void Pace(double& due) {
-  due += 1.0 / (StepsPerSecondPerRoomUnit * SimState.RoomSize);
+  due += 1.0 / (kStepsPerSecondPerRoomUnit * SimState.RoomSize);
   const double now = device::ClockSeconds();
   if (now < due) {
     device::SleepSeconds(due - now);
-  } else if (now - due > PaceSlack) {
+  } else if (now - due > kPaceSlack) {
     due = now;
   }
 }
@@ -194,13 +194,13 @@ void ImageView() {
 
     for (int k = 0; k < kControlCount; ++k) {
       const ControlRow& c = kControls[k];
-      if (held[k].Acts(LeftClickIn(ButtonClickArea(c.Button)), now) || LastKey == c.Key) {
+      if (held[k].Acts(LeftClickIn(ButtonClickArea(c.button)), now) || LastKey == c.key) {
         LastKey = ' ';
         MouseHide();
-        double& v = s.*c.Setting;
-        v = v + c.Step;
-        if (c.Step > 0 ? v > c.Bound : v < c.Bound) v = c.Clamped;
-        c.Show();
+        double& v = s.*c.setting;
+        v = v + c.step;
+        if (c.step > 0 ? v > c.bound : v < c.bound) v = c.clamped;
+        c.show();
       }
     }
 

@@ -29,7 +29,7 @@ double IntoRoom(double x, double side) {
 }  // namespace
 
 const char* LiveRefusal(const LiveSettings& s) {
-  if (s.Discs < 2 || s.Discs > MostDiscs) return "from 2 to 1,000,000 discs";
+  if (s.Discs < FewestDiscs || s.Discs > MostDiscs) return "from 3 to 1,000,000 discs";
   if (!(s.Packing > 0.0) || s.Packing > HighestPacking) return "the packing fraction must lie in (0, 0.76]";
   const double side = SideForPacking(s.Discs, D, s.Packing);
   if (!(side >= EventDiscs::SmallestSide(D))) return "the room would be narrower than three diameters";
@@ -146,7 +146,7 @@ DiscStart LiveGas::Now() const {
 }
 
 double LiveGas::KineticEnergy() const { return engine_->KineticEnergy(); }
-double LiveGas::Temperature() const { return KineticEnergy() / Count(); }
+double LiveGas::Temperature() const { return ::Temperature(KineticEnergy(), Count()); }
 double LiveGas::EnergyDrift() const { return (KineticEnergy() - kineticSet_) / kineticSet_; }
 
 double LiveGas::SmallestSeparation() const {

@@ -29,11 +29,11 @@ struct LiveSettings {
   double BlockPerDisc = 10;   ///< collisions per disc in each block of Z's error bar
 };
 
-/// Why such a gas cannot start, or nullptr if it can: 2 to 1,000,000 discs, eta in
+/// Why such a gas cannot start, or nullptr if it can: 3 to 1,000,000 discs, eta in
 /// (0, 0.76], a room of 3 to 2048 diameters.
 const char* LiveRefusal(const LiveSettings& settings);
 
-/// The running gas. Diameter 1, unit mass; kT = 1 at the start.
+/// The running gas. Diameter 1, unit mass; the kinetic energy N at the start.
 class LiveGas {
  public:
   /// The lattice start of `settings`, at its packing fraction: where the lattice cannot hold
@@ -59,7 +59,9 @@ class LiveGas {
   /// The discs at the clock: positions in [0, L), velocities.
   DiscStart Now() const;
   double KineticEnergy() const;      ///< sum of v^2 / 2 [energy]
-  double Temperature() const;        ///< kT = K / N (two dimensions, unit mass) [energy]
+  /// kT = K / (N - 1): the total momentum stays zero, so 2N - 2 degrees of freedom share
+  /// the energy (Temperature in core/lab/eos.h) [energy]
+  double Temperature() const;
   /// (K - K_set) / K_set, K_set the energy at the start or as the last heating left it.
   double EnergyDrift() const;
   /// Smallest centre distance at the clock over the pairs closer than 1.5 d (infinity if

@@ -77,7 +77,7 @@ TEST(LabLiveGas, HeatingDoublesKTKeepsTheEnergyThereAndLeavesZ) {
   LiveGas gas(Settings(400, 0.5, 2, 20));
   gas.Run(Forever, 4000 + 200000);
   const double z = gas.Z(), error = gas.ZError(), kT = gas.Temperature(), rate = gas.CollisionRate();
-  EXPECT_NEAR(kT, 1.0, 1e-12);
+  EXPECT_NEAR(kT, 400.0 / 399.0, 1e-12);  // K = N at the start, kT = K / (N - 1)
   gas.ScaleSpeeds(std::sqrt(2.0));
   EXPECT_NEAR(gas.Temperature(), 2.0 * kT, 1e-12);
   EXPECT_FALSE(gas.Settling());  // measured at once
@@ -89,7 +89,7 @@ TEST(LabLiveGas, HeatingDoublesKTKeepsTheEnergyThereAndLeavesZ) {
   EXPECT_LT(std::fabs(gas.Z() - z), 4 * both) << z << " then " << gas.Z();
   // Faster discs collide more often, by the square root of the temperature.
   EXPECT_NEAR(gas.CollisionRate() / rate, std::sqrt(2.0), 0.02);
-  EXPECT_NEAR(rate, EnskogCollisionRate(0.5, 1.0, 1.0), 0.05 * rate);
+  EXPECT_NEAR(rate, EnskogCollisionRate(0.5, kT, 1.0), 0.05 * rate);
 }
 
 TEST(LabLiveGas, CompressesAndExpandsWithoutOverlapKeepingTheEnergy) {
@@ -133,7 +133,7 @@ TEST(LabLiveGas, RefusesWhatCannotStart) {
     double eta;
     bool refused;
   };
-  for (const Case c : {Case{1, 0.5, true}, Case{16, 0.01, false}, Case{20000, 0.74, false}, Case{20000, 0.01, false},
+  for (const Case c : {Case{2, 0.01, true}, Case{3, 0.01, false}, Case{16, 0.01, false}, Case{20000, 0.74, false}, Case{20000, 0.01, false},
                        Case{2000000, 0.5, true}, Case{100, 0.77, true}, Case{100, 0.0, true},
                        Case{4, 0.5, true}, Case{100000, 0.01, true}}) {
     SCOPED_TRACE(testing::Message() << c.n << " " << c.eta);

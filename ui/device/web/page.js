@@ -30,6 +30,8 @@
            '(Chrome or Edge 91, Firefox 89, Safari 16.4 or later)');
   }
   Module.onAbort = () => status('The program stopped because of an error in the page');
+  // The lab page: the site's, or the single file beside this one.
+  if (/hardspheres\.html$/.test(location.pathname)) $('lab').href = 'hardspheres-lab.html';
 
   // ---- The picture -----------------------------------------------------------------------
 

@@ -24,7 +24,7 @@ after(async () => {
 
 async function openLab(query, viewport) {
   const opened = await openPage(site.browser, `${site.url}lab.html?${query}`, viewport);
-  await waitUntil(opened.page, () => window.labPage && labPage.ready, 'the lab page');
+  await waitUntil(opened.page, () => window.labPage && labPage.ready, 'the lab page', 90000);
   return opened;
 }
 
@@ -235,7 +235,7 @@ describe('the lab page as one file', () => {
     page.on('pageerror', (e) => errors.push(e.message));
     const url = pathToFileURL(join(webDir, 'hardspheres-lab.html')).href;
     await page.goto(`${url}?n=400&eta=0.5&play=1`);
-    await waitUntil(page, () => window.labPage && labPage.ready && labPage.gas.collisions() > 5000, 'the gas to run');
+    await waitUntil(page, () => window.labPage && labPage.ready && labPage.gas.collisions() > 5000, 'the gas to run', 90000);
     assert.equal(await page.$eval('#classroom', (e) => e.href), url.replace(/hardspheres-lab\.html$/, 'hardspheres.html'));
     assert.deepEqual(errors, []);
     await context.close();

@@ -328,10 +328,17 @@ class Lab {
     for (let i = 0; i < speeds.length; ++i) counts[Math.min(bins - 1, Math.floor(speeds[i] / width))] += 1;
     const v = counts.map((_, b) => (b + 0.5) * width);
     this.charts.speed.setData([v, counts.map((c) => c / (speeds.length * width)), v.map((x) => (x / kT) * Math.exp(-x * x / (2 * kT)))]);
-    // g(r) out to five diameters.
+    // g(r) out to five diameters, averaged over the snapshots since the room last changed.
     const rMax = Math.min(5, 0.5 * g.side());
     const gr = g.pairDistribution(rMax, 100).slice();
-    this.charts.g.setData([gr.map((_, b) => (b + 0.5) * rMax / 100), Array.from(gr)]);
+    if (!this.gSum || this.gSide !== g.side()) {
+      this.gSum = new Float64Array(gr.length);
+      this.gCount = 0;
+      this.gSide = g.side();
+    }
+    for (let b = 0; b < gr.length; ++b) this.gSum[b] += gr[b];
+    ++this.gCount;
+    this.charts.g.setData([Array.from(gr, (_, b) => (b + 0.5) * rMax / 100), Array.from(this.gSum, (v) => v / this.gCount)]);
     this.charts.rate.setData([this.rateSeries.t, this.rateSeries.rate, this.rateSeries.enskog]);
     $('chart-energy').hidden = !g.hasClassic();
     if (g.hasClassic()) this.charts.energy.setData([this.energySeries.t, this.energySeries.exact, this.energySeries.classic]);

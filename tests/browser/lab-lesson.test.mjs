@@ -45,6 +45,7 @@ chromiumOnly('the lesson: Z against eta, heating, and the classroom step beside 
   // 2. Compressed to 0.5: no overlap, Z near the virial series' 4.107.
   await goTo(page, 0.5);
   assert.equal(await text(page, 'eta'), '0.5000');
+  assert.match(await text(page, 'status'), /At eta 0\.5: no two discs overlap/);
   const mid = await measured(page, 200000);
   show('eta 0.5', mid);
   assert.ok(mid.smallest >= 1 - 1e-12);
@@ -66,6 +67,8 @@ chromiumOnly('the lesson: Z against eta, heating, and the classroom step beside 
   assert.ok(dense.z > 8.5 && dense.z < 11, `Z ${dense.z} at 0.72`);
   assert.ok(dense.psi6 > mid.psi6, `psi6 ${mid.psi6} at 0.5, ${dense.psi6} at 0.72`);
   assert.ok(dense.smallest >= 1 - 1e-12);
+  assert.ok(dense.z < 0.9 * (1 + 0.72 * 0.72 / 8) / (0.28 * 0.28), 'well below Henderson');
+  assert.ok(dense.rate < 0.9 * dense.enskog, `rate ${dense.rate} against Enskog ${dense.enskog}`);
   await page.close();
 
   // 5. Beside the classroom step: 400 discs at 0.5, ten time units.

@@ -130,6 +130,7 @@ class Lab {
     this.gas.scaleSpeeds(Math.sqrt(factor));
     this.status(`Speeds scaled by ${Math.sqrt(factor).toFixed(4)}: kT now ${this.gas.kT().toPrecision(6)}.`);
     this.record(true);
+    this.updateReadouts();
   }
 
   compressTo(eta) {
@@ -156,6 +157,7 @@ class Lab {
         this.status(`At eta ${this.target}: no two discs overlap (closest pair ${g.smallest().toFixed(9)} d).`);
         this.target = null;
         this.record(true);
+        this.updateReadouts();
       }
     }
   }
@@ -434,10 +436,12 @@ function wire(M) {
   $('step-collision').addEventListener('click', () => {
     lab.setPlaying(false);
     lab.count(lab.gas.runCollisions(1));
+    lab.updateReadouts();
   });
   $('step-time').addEventListener('click', () => {
     lab.setPlaying(false);
     lab.count(lab.gas.run(0.1, 1000));
+    lab.updateReadouts();
   });
   $('heat').addEventListener('click', () => lab.heat(2));
   $('cool').addEventListener('click', () => lab.heat(0.5));

@@ -38,16 +38,16 @@ void Change(bool& cannotSaveShown) {
   }
   for (;;) {
     setcolor(White);
-    ReadField(338, 190, WorkText, 3, false);
+    ReadField(338, 190, WorkText, 3, false, device::FieldKind::Number);
     const int32_t count = EntryInteger(WorkText);
     SimState.NumMolecules = count >= INT16_MIN && count <= INT16_MAX ? static_cast<int16_t>(count) : 0;
     setcolor(DarkGray);
     outtextxy(204, 255, kDatasWrong);  // erases the message of an earlier attempt
     setcolor(White);
-    ReadField(338, 200, WorkText, 5, false);
+    ReadField(338, 200, WorkText, 5, false, device::FieldKind::Number);
     SimState.RoomDensity = EntryReal(WorkText);
     SimState.Diameter = 0.1;
-    ReadField(338, 220, WorkText, 5, false);
+    ReadField(338, 220, WorkText, 5, false, device::FieldKind::Number);
     SimState.NumSteps = EntryInteger(WorkText);
     if (SettingsPassRules()) break;
     setcolor(Red);

@@ -38,12 +38,12 @@ void SaveLoadData(const std::string& mode) {
   outtextxy(220, 210, "of the file..");
   outtextxy(220, 230, "File [*.mol]:");
 
-  ReadField(320, 230, FileInUse, 8, false);
+  ReadField(320, 230, FileInUse, 8, false, device::FieldKind::Name);
   FileInUse = DataFileName(FileInUse);
 
   do {
     outtextxy(220, 250, save ? "Save a file ? " : "Load a file ?  ");
-    ReadField(320, 250, WorkText, 1, false);
+    ReadField(320, 250, WorkText, 1, false, device::FieldKind::Name);
   } while (WorkText != "y" && WorkText != "n");
 
   if (WorkText == "n") {

@@ -23,7 +23,9 @@ char NextFieldKey() {
 }
 }  // namespace
 
-void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool allowEmpty) {
+void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool allowEmpty,
+               device::FieldKind kind) {
+  device::FieldOpened(kind);
   text.clear();
   int n = 0;
   line(x + 8, y + 7, x + 15, y + 7);  // the cursor
@@ -60,4 +62,5 @@ void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool all
   line(x + 8 * n + 8, y + 7, x + 8 * n + 15, y + 7);
   setcolor(color);
   MouseShow();
+  device::FieldClosed();
 }

@@ -4,5 +4,9 @@
 #include <cstdint>
 #include <string>
 
-/// Reads up to maxLen characters typed at (x, y) into text, echoing them with a cursor.
-void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool allowEmpty);
+#include "ui/device/device.h"
+
+/// Reads up to maxLen characters typed at (x, y) into text, echoing them with a cursor; kind
+/// says what the field takes, for a page that offers keys on the screen.
+void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool allowEmpty,
+               device::FieldKind kind);

@@ -192,7 +192,7 @@ TEST_F(ShellDraw, ReadFieldAcceptsOnlyItsCharactersAndLimits) {
     bar(90, 90, 300, 120);
     setcolor(14);
     std::string text = "old";
-    ReadField(100, 100, text, static_cast<uint8_t>(c.maxLen), c.allowEmpty);
+    ReadField(100, 100, text, static_cast<uint8_t>(c.maxLen), c.allowEmpty, device::FieldKind::Name);
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(getcolor(), 14) << "drawing colour restored";
     const harness::Image field = ScreenImage();
@@ -215,7 +215,7 @@ TEST_F(ShellDraw, ReadFieldShowsTheCursorAndBackspaceOnEmptyChangesNothing) {
   bar(90, 90, 300, 120);
   setcolor(15);
   std::string text;
-  ReadField(100, 100, text, 5, false);
+  ReadField(100, 100, text, 5, false, device::FieldKind::Number);
   ASSERT_EQ(text, "a");
   const harness::Image open = harness::LoadPng(dir_ + "/shots/open.png");
   const harness::Image backspace = harness::LoadPng(dir_ + "/shots/backspace.png");

@@ -208,6 +208,9 @@ void SetQuitHandler(void (*handler)()) { L().quitHandler = handler; }
 bool Paced() { return detail::CurrentBackend().Paced(); }
 void Working() { detail::ProgramWorking = true; }
 
+void FieldOpened(FieldKind kind) { detail::OpenField = static_cast<int>(kind); }
+void FieldClosed() { detail::OpenField = 0; }
+
 double ClockSeconds() {
 #ifdef __EMSCRIPTEN__
   // The browser's clock (milliseconds since the page started) in one call: the standard

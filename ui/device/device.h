@@ -129,6 +129,15 @@ void SetQuitHandler(void (*handler)());
 /// again and again with nothing drawn is not idle waiting and must not be slowed down.
 void Working();
 
+/// What a one-line text field of the program takes: numbers, or a name (a file name, an
+/// answer). Only a hint for a page without a keyboard, which then offers fitting keys; the
+/// program reads the keys it is given as ever.
+enum class FieldKind { Number = 1, Name = 2 };
+/// A text field of that kind waits for typing from now until FieldClosed.
+void FieldOpened(FieldKind kind);
+/// The text field is done.
+void FieldClosed();
+
 /// True when the backend shows the picture to a person, so animations should be paced.
 bool Paced();
 /// Monotonic clock [seconds].

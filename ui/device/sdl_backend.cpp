@@ -31,6 +31,9 @@ namespace {
 
 constexpr const char* kTitle = "Hard spheres - molecular dynamics";
 constexpr double kTitleMessageSeconds = 3.0;  // [s] a saved screenshot is named this long
+// Beside the title while Caps Lock is on: the command keys are small letters and do nothing
+// with it, and nothing on the screen may say so.
+constexpr const char* kCapsLockNotice = " - Caps Lock is on: the command keys are small letters";
 constexpr int kIdleWaitMs = 10;               // [ms] longest single wait of an idle poll
 constexpr double kPumpSeconds = 0.0005;       // [s] shortest time between two event fetches
 constexpr const char* kErrorTitle = "Hard spheres";
@@ -355,8 +358,10 @@ class SdlBackend final : public ShowingBackend {
 
   void MaybePresent(double now) {
     TakeDrawing();
-    if (titleRestoreAt_ > 0 && now >= titleRestoreAt_) {
-      SDL_SetWindowTitle(window_, kTitle);
+    const bool capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
+    if ((titleRestoreAt_ > 0 && now >= titleRestoreAt_) || (titleRestoreAt_ == 0 && capsLock != capsLockShown_)) {
+      capsLockShown_ = capsLock;
+      SDL_SetWindowTitle(window_, (std::string(kTitle) + (capsLock ? kCapsLockNotice : "")).c_str());
       titleRestoreAt_ = 0;
     }
     NoteCursorChange();
@@ -382,6 +387,7 @@ class SdlBackend final : public ShowingBackend {
   double lastPresent_ = -1.0;      // [s]
   double lastPump_ = -1.0;         // [s]
   double titleRestoreAt_ = 0.0;    // [s] 0 when the title is the normal one
+  bool capsLockShown_ = false;     // the title tells that Caps Lock is on
 };
 
 void ShutDownSdl() {

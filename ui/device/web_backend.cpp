@@ -30,6 +30,7 @@ EM_ASYNC_JS(void, hs_page_yield, (int ms, int waiting), { await Module.hsYield(m
 EM_JS(void, hs_page_download, (const char* name, const uint8_t* data, int size),
       { Module.hsDownload(UTF8ToString(name), HEAPU8.slice(data, data + size), "image/png"); });
 EM_JS(void, hs_page_ended, (const char* text), { Module.hsEnded(UTF8ToString(text)); });
+EM_JS(void, hs_page_awaiting, (int what), { if (Module.hsAwaiting) Module.hsAwaiting(what); });
 
 namespace device::detail {
 namespace {
@@ -53,6 +54,15 @@ enum EventKind {
   kInside = 7,     // the pointer came over the picture (1) or left it (0)
 };
 constexpr int kEventInts = 4;
+
+// What the program waits for, as the page's on-screen keyboard reads it (web/keyboard.js).
+enum Awaited {
+  kAwaitNothing = 0,  // keys and the mouse (the menu, a window with buttons): taps work
+  kAwaitNumber = 1,   // a text field for numbers (device::FieldKind::Number)
+  kAwaitName = 2,     // a text field for a name or an answer (device::FieldKind::Name)
+  kAwaitAnyKey = 3,   // any key ("Press key to continue..."): a tap counts as Enter
+  kAwaitRunning = 4,  // keys only while it computes (a calculation run: Esc stops it)
+};
 constexpr int kEventsPerFetch = 64;
 
 // The browser's names of the keys without a character (KeyboardEvent.key) and what the
@@ -152,6 +162,7 @@ class WebBackend final : public ShowingBackend {
     const bool idle = idle_.Poll(now, TakeDrawnSincePoll());
     if (now - lastFetch_ >= kPumpSeconds) Fetch();
     const bool waiting = idle && !KeyWaiting();
+    Await(idle);
     if (!waiting) idleSince_ = -1.0;
     if (waiting) {
       MaybePresent(now);
@@ -185,6 +196,20 @@ class WebBackend final : public ShowingBackend {
     idle_.Done(lastLook_);
   }
 
+  // Tells the page what the program waits for, when that changes. idle: the program only
+  // waits (nothing drawn, no computing).
+  void Await(bool idle) {
+    int now = kAwaitNothing;
+    if (OpenField != 0) {
+      now = OpenField == static_cast<int>(FieldKind::Number) ? kAwaitNumber : kAwaitName;
+    } else if (KeysOnly()) {
+      now = idle ? kAwaitAnyKey : kAwaitRunning;
+    }
+    if (now == awaited_) return;
+    awaited_ = now;
+    hs_page_awaiting(now);
+  }
+
   // Gives the thread to the browser: a timer sleep of ms, or (0) just its waiting work;
   // waiting: the program only waits for input.
   void Yield(int ms, bool waiting) {
@@ -214,8 +239,23 @@ class WebBackend final : public ShowingBackend {
         PointerAt(e[1], e[2]);
         break;
       case kDown:
+        if (awaited_ == kAwaitAnyKey) {
+          // Where any key is wanted, a tap (or click) is one: Enter, which is no command of
+          // the menu it returns to; the button itself stays up for the program.
+          Key(keys::Enter);
+          tapsAsKeys_ |= e[1];
+          PointerAt(e[2], e[3]);
+          break;
+        }
+        Button(static_cast<uint8_t>(e[1]), true, e[2], e[3]);
+        break;
       case kUp:
-        Button(static_cast<uint8_t>(e[1]), e[0] == kDown, e[2], e[3]);
+        if (tapsAsKeys_ & e[1]) {
+          tapsAsKeys_ &= ~e[1];
+          PointerAt(e[2], e[3]);
+          break;
+        }
+        Button(static_cast<uint8_t>(e[1]), false, e[2], e[3]);
         break;
       case kPicture:
         DownloadPicture();
@@ -297,6 +337,8 @@ class WebBackend final : public ShowingBackend {
   int pollsToSkip_ = 0;         // of these, the ones still to come
   double idleSince_ = -1.0;     // [s] start of the present wait for input; -1 when not waiting
   int pictures_ = 0;            // pictures downloaded so far
+  int awaited_ = kAwaitNothing; // what the page was last told the program waits for
+  int tapsAsKeys_ = 0;          // buttons down that were taken as a key (their release is not given)
   std::string closing_;         // lines written since the graphics were last closed
   std::string partial_;         // the line being written
 };

@@ -67,6 +67,10 @@ inline bool TakeProgramWorking() {
   return working;
 }
 
+/// The kind of the text field open (device::FieldKind), 0 when none; set by
+/// device::FieldOpened and FieldClosed, read by the page backend.
+inline int OpenField = 0;
+
 /// The mouse buttons as the program reads them. A quick click can press and release between
 /// two polls; the press must still be seen by one MouseRead, so its release waits for that read.
 class ButtonLatch {

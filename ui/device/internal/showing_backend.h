@@ -16,12 +16,14 @@ namespace device::detail {
 class ShowingBackend : public Backend {
  public:
   bool PollKey() override {
+    ++keyPollsSinceMouse_;
     Service();
     return !keys_.empty();
   }
 
   KeyEvent TakeKey() override {
     for (;;) {
+      ++keyPollsSinceMouse_;
       Service();
       if (!keys_.empty()) {
         const KeyEvent key = keys_.front();
@@ -32,6 +34,7 @@ class ShowingBackend : public Backend {
   }
 
   void PollMouse(uint8_t& buttons, int& x, int& y) override {
+    keyPollsSinceMouse_ = 0;
     Service();
     buttons = buttons_.Read();
     x = x_;
@@ -89,6 +92,10 @@ class ShowingBackend : public Backend {
   void Key(char ch, uint8_t scan = 0) { keys_.push_back(KeyEvent{ch, scan}); }
   /// True when a key waits for the program.
   bool KeyWaiting() const { return !keys_.empty(); }
+  /// True when the program has asked for keys again and again without reading the mouse
+  /// since: it waits for keys only (a text field, "Press key to continue", Esc in a run),
+  /// where a click does nothing.
+  bool KeysOnly() const { return keyPollsSinceMouse_ >= 2; }
   /// The pointer moved to (x, y) [screen pixels, not yet clamped].
   void PointerAt(int x, int y) {
     x_ = x;
@@ -109,6 +116,7 @@ class ShowingBackend : public Backend {
 
  private:
   std::deque<KeyEvent> keys_;
+  int keyPollsSinceMouse_ = 0;   // key polls since the last mouse read
   ButtonLatch buttons_;
   int x_ = 0, y_ = 0;            // pointer [screen pixels, not yet clamped]
   bool dirty_ = true;            // drawn since the picture was last shown

@@ -43,6 +43,12 @@
 
   // The canvas's size and place (web/picture.js).
   const fit = () => Module.hsPicture.fit();
+  // Keys go to the canvas, or to the text input of the on-screen keys while the program
+  // waits for typing (web/keyboard.js), so a device's own keyboard stays open.
+  function focusPage() {
+    const target = Module.hsFocusTarget && Module.hsFocusTarget();
+    (target || canvas).focus({ preventScroll: true });
+  }
 
   // Full screen holds the picture and the on-screen keyboard, not the side panel.
   function toggleFullScreen() {
@@ -52,7 +58,7 @@
     } else if (column.requestFullscreen) {
       column.requestFullscreen().catch(() => status('Full screen is not allowed here'));
     }
-    canvas.focus();
+    focusPage();
   }
 
   // ---- Events for the program ------------------------------------------------------------
@@ -110,7 +116,8 @@
   window.addEventListener('keydown', (e) => {
     if (ended) return;
     const target = e.target;
-    if (target && (target.tagName === 'INPUT' || target.tagName === 'SELECT')) return;
+    // The page's own inputs keep their keys; the on-screen keys' text input passes them on.
+    if (target && target.id !== 'typing' && (target.tagName === 'INPUT' || target.tagName === 'SELECT')) return;
     if (e.key === 'F11') {
       e.preventDefault();
       toggleFullScreen();
@@ -143,7 +150,7 @@
   }
   canvas.addEventListener('pointerdown', (e) => {
     canvas.setPointerCapture(e.pointerId);
-    canvas.focus();
+    focusPage();
     e.preventDefault();
     pointer(e);
   });
@@ -262,7 +269,7 @@
   Module.onRuntimeInitialized = () => {
     status('');
     fit();
-    canvas.focus();
+    focusPage();
   };
 
   // ---- Page buttons ----------------------------------------------------------------------
@@ -318,7 +325,7 @@
     $(id).addEventListener('click', (e) => {
       e.currentTarget.blur();
       action();
-      canvas.focus();
+      focusPage();
     });
   }
   button('full', toggleFullScreen);
@@ -333,7 +340,7 @@
     const input = e.currentTarget;
     const file = input.files && input.files[0];
     input.value = '';
-    canvas.focus();
+    focusPage();
     if (!file) return;
     const name = uploadName(file.name);
     if (!name) {

@@ -1,9 +1,9 @@
 // The page in WebKitGTK (webkit.mjs): it starts, shows the native program's pictures, takes
-// keys, and keeps a save across a reload.
+// keys, keeps a save across a reload, and its on-screen keys type into a text field.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { runNative } from './support.mjs';
-import { Key, startWebKit } from './webkit.mjs';
+import { By, Key, startWebKit } from './webkit.mjs';
 
 const TO_MENU = 'key Enter\nkey a\n';
 const QUIT = 'key x\nkey y\n';
@@ -42,5 +42,24 @@ describe('the page in WebKit', () => {
     await page.open();
     const kept = await page.evaluate(() => Array.from(FS.readFile('/work/exp1.mol')));
     assert.ok(Buffer.from(kept).equals(native.file('exp1.mol')), 'kept across the reload');
+  });
+
+  test('offers keys for a number field and types with them', async () => {
+    const native = runNative(TO_MENU + 'key c\nkey c\ntype 50\nkey Enter\nidle 200\nshot typed\n' +
+      'type 0.5\nkey Enter\ntype 2000\nkey Enter\nkey a\nkey Enter\n' + QUIT);
+    await page.open();
+    await page.settled();
+    for (const k of [Key.ENTER, 'a', 'c', 'c']) {
+      await page.keys(k);
+      await page.settled();
+    }
+    const shown = await page.evaluate(() => [...document.querySelectorAll('#keys button')].map((b) => b.textContent));
+    assert.deepEqual(shown, ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '.', '-', 'Backspace', 'Enter', 'Escape']);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+    for (const k of ['5', '0', 'Enter']) {
+      await page.driver.findElement(By.css(`#keys button[data-key="${k}"]`)).click();
+      await page.settled();
+    }
+    await page.waitForPicture(native.shots.typed, 'the count typed on the screen keys');
   });
 });

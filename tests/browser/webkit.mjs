@@ -4,13 +4,13 @@
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { Builder, Key } from 'selenium-webdriver';
+import { Builder, By, Key } from 'selenium-webdriver';
 import { serveSite } from '../../scripts/serve-site.mjs';
 import { differences, pictureFromRgba, canvasRgbaInPage, sleep, webDir } from './support.mjs';
 
 export const webkitDriver = process.env.HS_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 export const miniBrowser = process.env.HS_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-export { Key };
+export { By, Key };
 
 function freePort() {
   return new Promise((done, fail) => {

@@ -18,7 +18,12 @@
 #include <string_view>
 #include <vector>
 
+#include <thread>
+
+#include <algorithm>
+
 #include "core/lab/eos.h"
+#include "core/lab/sweep.h"
 #include "io/lab/eos_report.h"
 #include "io/file_access.h"
 #include "io/text_file.h"
@@ -30,51 +35,74 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// All cores: the runs are independent.
+int DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 // What the command line asks for: the settings of every point, the models and packing
 // fractions to run, and where the files go. The defaults of the settings are EosSettings's.
 struct LabCommand {
-  EosSettings settings;
+  SweepPlan plan;  // its Settings hold the defaults of a point
   std::string model = "exact";
-  std::vector<LabModel> models = {LabModel::Exact};
   std::string packingList = "0.1,0.2,0.3,0.4,0.5,0.6,0.7";
-  std::vector<double> packings;
+  std::string start = "square";
+  int replicas = 1;
+  std::string seedList;  // "" : the seeds from --seed on, one per replica
+  int jobs = DefaultJobs();
+  int shard = 0, shards = 0;  // 0 0: the whole sweep
   std::string outDir = ".";
+  std::vector<std::string> mergeDirs;
 };
 
 constexpr const char* Description =
     R"(Measures the compressibility factor Z = PA/(NkT) of N equal hard discs (unit mass,
-diameter 1) in a periodic square room, from a square lattice at each packing fraction
-eta = N pi d^2 / (4 L^2), and sets it beside Henderson's equation of state and published
-reference values.)";
+diameter 1) in a periodic square room at each packing fraction eta = N pi d^2 / (4 L^2),
+each point as one or more independent replicas, and sets it beside Henderson's equation of
+state and published reference values.
+  hardspheres-lab merge DIR... [--out DIR] makes eos.csv, eos.png and replicas.csv of a
+sweep run in shards (--shard) from the shards' folders, the same as one run would.)";
 
 constexpr const char* Outputs =
     R"(The table, one row per model and packing fraction:
   Z +- error     1 + sum of d|dv| over the collisions / (2 t N kT), kT = K/(N-1) (the total
-                 momentum is zero: 2N-2 degrees of freedom), with the standard error of 20
-                 block averages; Henderson  (1 + eta^2/8)/(1 - eta)^2; reference  a
-                 published square-box value for the same N (Li et al. 2022: N = 72, 224,
-                 870 at 0.65 to 0.73), else the virial series of Clisby & McCoy (infinite
-                 N) for eta <= 0.5, else the value of the largest N published
-                 (Bernard & Krauth 2011, N = 1048576, at 0.70 to 0.72), marked * when it is
-                 not for the run's N; "-" where none is known; (Z-ref)/err  the deviation
-                 in combined error bars; energy drift  (E_end - E_start)/E_start; min r/d  the smallest
-                 centre distance seen, in diameters.
-  While it runs, a progress line on the terminal (standard error) names the model and
-  packing fraction at work and how far it is; it is cleared before the table.
+                 momentum is zero: 2N-2 degrees of freedom), the mean of the replicas; the
+                 error is the larger of the block error (the standard error of 20 block
+                 averages, of the replicas together) and the spread error (the replicas'
+                 standard deviation / sqrt(R)), both shown with several replicas;
+                 Henderson  (1 + eta^2/8)/(1 - eta)^2; reference  a published square-box
+                 value for the same N (Li et al. 2022: N = 72, 224, 870 at 0.65 to 0.73),
+                 else the virial series of Clisby & McCoy (infinite N) for eta <= 0.5, else
+                 the value of the largest N published (Bernard & Krauth 2011, N = 1048576,
+                 at 0.70 to 0.72), marked * when it is not for the run's N; "-" where none
+                 is known; (Z-ref)/err  the deviation in combined error bars; energy drift
+                 (E_end - E_start)/E_start; min r/d  the smallest centre distance seen, in
+                 diameters; flags  "replicas disagree" (their spread beyond their block
+                 errors, p < 0.01), "Z drifts" or "psi6 drifts" (a replica's first and
+                 second half of the measurement differ by more than four errors: it had
+                 not settled), "-" for none.
+  While it runs, a progress line on the terminal (standard error) names a model and
+  packing fraction at work and how far the whole sweep is; it is cleared before the table.
 
 eos.csv, one row per model and packing fraction (CR LF line ends):
   model, eta, discs, Z, Z_error, henderson, reference, reference_source, deviation,
   energy_drift, momentum_drift (|P_end - P_start|), min_r_over_d, collisions (measured),
   collisions_per_disc (2 C / N), equilibration_collisions, simulated_time (of the
-  measurement), seconds (wall clock of the point), collisions_per_second, steps (classic:
+  measurement), seconds (wall clock of the runs), collisions_per_second, steps (classic:
   steps made; exact: calendar events), speed_chi_square, speed_dof, speed_p_value (speeds
   sampled every 10 collisions per disc against the exact distribution of N discs of fixed
   energy and momentum, in 20 classes), speed_samples, seed, complete, reference_error,
   reference_discs (N of the reference, or infinite), reference_kind (same_n, other_n,
-  infinite_n).
+  infinite_n), replicas, seeds, Z_block_error, Z_spread_error, replica_agreement_p, psi6
+  (the global hexatic order |Psi6| of the second halves), start, flags; the replicas'
+  counts and times summed, their drifts the largest, their chi-squares summed.
+
+replicas.csv, one row per run: run, runs, model, start, eta, discs, seed,
+  requested_collisions, equilibrate_per_disc, blocks, then the run's own figures as in
+  eos.csv, and Z_first_half, Z_second_half, Z_halves_error, psi6_first_half,
+  psi6_second_half, psi6_halves_error, psi6_samples; every number exactly, so that merge
+  gives the files of one run.
 
 eos.png: Z against eta with error bars for each model, Henderson's curve and the
-reference points, 640 x 480 pixels for a slide.
+reference points, the flags in the legend, 640 x 480 pixels for a slide.
 
 Exit status: 0 done, 1 the files could not be written, 2 a wrong command line.)";
 
@@ -133,6 +161,18 @@ bool ParsePackings(std::string_view text, std::vector<double>& packings) {
   }
 }
 
+bool ParseSeeds(std::string_view text, std::vector<uint64_t>& seeds) {
+  seeds.clear();
+  while (true) {
+    const size_t comma = text.find(',');
+    uint64_t seed;
+    if (!ParseNumber(text.substr(0, comma), seed)) return false;
+    seeds.push_back(seed);
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 // Help text broken into lines of at most HelpWidth characters; CLI11 indents each line under
 // the option.
 constexpr size_t HelpColumn = 24, HelpWidth = 80 - HelpColumn;
@@ -175,7 +215,7 @@ CLI::Option* AddNumber(CLI::App& app, const std::string& name, const std::string
 }
 
 // The one definition of the command line.
-void DefineCommandLine(CLI::App& app, CLI::App& eos, LabCommand& c) {
+void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand& c) {
   app.require_subcommand(1);
   app.get_formatter()->column_width(HelpColumn);
   eos.get_formatter()->column_width(HelpColumn);
@@ -183,16 +223,16 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, LabCommand& c) {
   eos.set_help_flag("-h,--help", "this text");
   eos.description(Description);
   eos.footer(Outputs);
-  EosSettings& s = c.settings;
+  EosSettings& s = c.plan.Settings;
   eos.add_option_function<std::string>(
          "--model",
          [&c](const std::string& m) {
            if (m == "exact") {
-             c.models = {LabModel::Exact};
+             c.plan.Models = {LabModel::Exact};
            } else if (m == "classic") {
-             c.models = {LabModel::Classic};
+             c.plan.Models = {LabModel::Classic};
            } else if (m == "both") {
-             c.models = {LabModel::Exact, LabModel::Classic};
+             c.plan.Models = {LabModel::Exact, LabModel::Classic};
            } else {
              throw CLI::ValidationError("--model", "cannot use '" + m + "'");
            }
@@ -207,7 +247,7 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, LabCommand& c) {
   eos.add_option_function<std::string>(
          "--eta",
          [&c](const std::string& list) {
-           if (!ParsePackings(list, c.packings)) {
+           if (!ParsePackings(list, c.plan.Packings)) {
              throw CLI::ValidationError("--eta", "cannot use '" + list + "'");
            }
          },
@@ -223,9 +263,54 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, LabCommand& c) {
   AddNumber(eos, "--seed", "S", s.Seed, uint64_t{0},
             "seed of the starting velocities; a seed gives the same run bit for bit on every "
             "machine.");
-  eos.add_option("--out", c.outDir, Wrap("folder for eos.csv and eos.png (. is the current folder)."))
+  AddNumber(eos, "--replicas", "R", c.replicas, 1,
+            "independent runs of each point, with the seeds S, S+1, ... from --seed; their "
+            "spread gives an error of its own beside the block error.");
+  eos.add_option("--seeds", c.seedList,
+                 Wrap("the replicas' seeds, comma-separated, instead of --seed and --replicas."))
+      ->type_name("LIST");
+  eos.add_option_function<std::string>(
+         "--start",
+         [&c](const std::string& m) {
+           if (m == "square") {
+             c.plan.Settings.Start = LabStart::Square;
+           } else if (m == "triangular") {
+             c.plan.Settings.Start = LabStart::Triangular;
+           } else if (m == "compressed") {
+             c.plan.Settings.Start = LabStart::Compressed;
+           } else {
+             throw CLI::ValidationError("--start", "cannot use '" + m + "'");
+           }
+         },
+         Wrap("square: the square lattice (biased toward square order when dense); "
+              "triangular: the triangular lattice as near equilateral as the square room lets "
+              "it be (even rows; the last row may have holes); compressed: a fluid at eta 0.3 "
+              "or less compressed to eta faster than it can order (no lattice's bias)."))
+      ->type_name("S")
+      ->default_str(c.start);
+  AddNumber(eos, "--jobs", "J", c.jobs, 1,
+            "threads the runs share (default: all cores); the output is the same whatever J.")
+      ->default_str("all cores");
+  eos.add_option_function<std::string>(
+         "--shard",
+         [&c](const std::string& text) {
+           const size_t slash = text.find('/');
+           if (slash == std::string::npos || !ParseNumber(text.substr(0, slash), c.shard) ||
+               !ParseNumber(text.substr(slash + 1), c.shards) || c.shard < 1 || c.shard > c.shards) {
+             throw CLI::ValidationError("--shard", "cannot use '" + text + "'");
+           }
+         },
+         Wrap("run only the K-th of M equal shares of the runs (1 <= K <= M) and write their "
+              "replicas.csv; hardspheres-lab merge makes eos.csv and eos.png of all shares."))
+      ->type_name("K/M");
+  eos.add_option("--out", c.outDir, Wrap("folder for eos.csv, eos.png and replicas.csv (. is the current folder)."))
       ->type_name("DIR")
       ->capture_default_str();
+
+  merge.set_help_flag("-h,--help", "this text");
+  merge.description("Makes eos.csv, eos.png and replicas.csv of a sweep run in shards from the shards' folders.");
+  merge.add_option("DIR", c.mergeDirs, "the shards' --out folders")->required()->type_name("DIR...");
+  merge.add_option("--out", c.outDir, "folder for the merged files")->type_name("DIR")->capture_default_str();
 }
 
 int Refuse(const std::string& message) {
@@ -236,9 +321,9 @@ int Refuse(const std::string& message) {
 // Every point the command asks for must be one the lab can run; the first that is not is
 // named.
 const char* FirstRefusal(const LabCommand& c, std::string& which) {
-  for (double eta : c.packings) {
-    for (LabModel model : c.models) {
-      EosSettings point = c.settings;
+  for (double eta : c.plan.Packings) {
+    for (LabModel model : c.plan.Models) {
+      EosSettings point = c.plan.Settings;
       point.Packing = eta;
       if (const char* why = EosRefusal(model, point)) {
         which = std::string(LabModelName(model)) + " model at eta " + textfile::ShortestReal(eta);
@@ -292,69 +377,165 @@ bool PrepareOutputs(const fs::path& outDir, const std::vector<std::string>& path
   return true;
 }
 
-std::vector<EosResult> RunPoints(const LabCommand& c) {
-  std::vector<EosResult> results;
+std::vector<EosResult> RunPoints(const std::vector<SweepRun>& runs, int jobs) {
   Progress progress;
-  for (double eta : c.packings) {
-    for (LabModel model : c.models) {
-      EosSettings point = c.settings;
-      point.Packing = eta;
-      results.push_back(RunEosPoint(model, point, [&](double fraction) {
-        progress.Show(LabModelName(model), eta, fraction);
-      }));
-    }
-  }
+  std::vector<EosResult> results = RunSweep(runs, jobs, [&](const SweepRun& run, double fraction) {
+    progress.Show(LabModelName(run.Model), run.Settings.Packing, fraction);
+  });
   progress.Clear();
   return results;
 }
 
-// eos.csv and eos.png; false (with the file named) if one could not be written.
-bool WriteOutputs(const std::vector<EosResult>& results, const EosSettings& settings,
-                  const std::string& outDir, const std::string& csvPath, const std::string& pngPath) {
-  const bool csvWritten = fileaccess::ReplaceFile(csvPath, EosCsv(results, settings)) == 0;
+// The files of a sweep: eos.csv, eos.png and replicas.csv (for a shard only replicas.csv);
+// false (with the file named) if one could not be written.
+bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, const std::string& outDir,
+                  const std::string& replicas, bool shard) {
+  bool written = true;
+  const auto write = [&](const std::string& path, const std::string& text) {
+    if (fileaccess::ReplaceFile(path, text) != 0) {
+      std::cerr << "hardspheres-lab: cannot write " << path << "\n";
+      written = false;
+    }
+  };
+  const fs::path dir = outDir;
+  write((dir / "replicas.csv").string(), replicas);
+  if (shard) return written;
+  write((dir / "eos.csv").string(), EosCsv(points, plan));
   device::UseHeadlessBackend(std::string(), outDir);
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
-  const bool pngWritten = chart::SavePng(EosChart(results, settings), pngPath);
+  const std::string png = (dir / "eos.png").string();
+  if (!chart::SavePng(EosChart(points, plan), png)) {
+    std::cerr << "hardspheres-lab: cannot write " << png << "\n";
+    written = false;
+  }
   closegraph();
-  if (!csvWritten) std::cerr << "hardspheres-lab: cannot write " << csvPath << "\n";
-  if (!pngWritten) std::cerr << "hardspheres-lab: cannot write " << pngPath << "\n";
-  return csvWritten && pngWritten;
+  return written;
+}
+
+std::vector<std::string> OutputPaths(const std::string& outDir) {
+  const fs::path dir = outDir;
+  return {(dir / "eos.csv").string(), (dir / "eos.png").string(), (dir / "replicas.csv").string()};
+}
+
+// hardspheres-lab eos.
+int Eos(LabCommand& command) {
+  SweepPlan& plan = command.plan;
+  if (!command.seedList.empty()) {
+    if (!ParseSeeds(command.seedList, plan.Seeds)) return Refuse("--seeds: cannot use '" + command.seedList + "'");
+  } else {
+    plan.Seeds.clear();
+    for (int r = 0; r < command.replicas; ++r) plan.Seeds.push_back(plan.Settings.Seed + r);
+  }
+  std::string which;
+  if (const char* why = FirstRefusal(command, which)) return Refuse(which + ": " + why);
+  if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir))) return 1;
+
+  const std::vector<SweepRun> all = SweepRuns(plan);
+  const bool shard = command.shards > 0;
+  const std::vector<SweepRun> runs = shard ? ShardRuns(all, command.shard, command.shards) : all;
+  const std::vector<EosResult> results = RunPoints(runs, command.jobs);
+  const std::string replicas = ReplicaCsv(runs, results, static_cast<int>(all.size()));
+  if (shard) {
+    std::cout << "Shard " << command.shard << " of " << command.shards << ": " << runs.size() << " of "
+              << all.size() << " runs\n";
+    if (!WriteOutputs({}, plan, command.outDir, replicas, true)) return 1;
+    std::cout << "Wrote " << (fs::path(command.outDir) / "replicas.csv").string() << "\n";
+    return 0;
+  }
+  const std::vector<EosPoint> points = CombineReplicas(results);
+  std::cout << EosTable(points, plan);
+  if (!WriteOutputs(points, plan, command.outDir, replicas, false)) return 1;
+  std::cout << "\nWrote eos.csv, eos.png and replicas.csv in " << command.outDir << "\n";
+  return 0;
+}
+
+// replicas.csv holds about 600 bytes a run: room for a million runs.
+constexpr size_t MostReplicaBytes = size_t{1} << 30;
+
+// hardspheres-lab merge: the shards' runs read back, checked to be one whole sweep (every
+// run once, the same settings), and written as one run would have written them.
+int Merge(const LabCommand& command) {
+  std::vector<ReadRun> read;
+  for (const std::string& dir : command.mergeDirs) {
+    const std::string path = (fs::path(dir) / "replicas.csv").string();
+    std::string text;
+    if (fileaccess::ReadWholeFile(path, text, MostReplicaBytes) != 0) {
+      std::cerr << "hardspheres-lab: cannot read " << path << "\n";
+      return 1;
+    }
+    std::string error;
+    if (!ReadReplicaCsv(text, read, error)) {
+      std::cerr << "hardspheres-lab: " << path << ", " << error << "\n";
+      return 1;
+    }
+  }
+  if (read.empty()) return Refuse("the shards hold no runs");
+  const int total = read.front().TotalRuns;
+  std::vector<const ReadRun*> byIndex(total, nullptr);
+  for (const ReadRun& r : read) {
+    if (r.TotalRuns != total) return Refuse("the shards are of different sweeps");
+    if (byIndex[r.Run.Index]) return Refuse("run " + std::to_string(r.Run.Index) + " is in two shards");
+    byIndex[r.Run.Index] = &r;
+  }
+  for (int k = 0; k < total; ++k) {
+    if (!byIndex[k]) return Refuse("run " + std::to_string(k) + " of " + std::to_string(total) + " is in no shard");
+  }
+  // The plan again, from the runs in the sweep's order: packing fractions, then models, then seeds.
+  SweepPlan plan;
+  plan.Settings = byIndex[0]->Run.Settings;
+  plan.Models.clear();
+  plan.Seeds.clear();
+  std::vector<SweepRun> runs;
+  std::vector<EosResult> results;
+  for (const ReadRun* r : byIndex) {
+    const EosSettings& s = r->Run.Settings;
+    if (s.Discs != plan.Settings.Discs || s.Collisions != plan.Settings.Collisions ||
+        s.EquilibrationPerDisc != plan.Settings.EquilibrationPerDisc || s.Blocks != plan.Settings.Blocks ||
+        s.Start != plan.Settings.Start) {
+      return Refuse("the shards are of different sweeps");
+    }
+    const auto add = [](auto& list, auto value) {
+      if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+    };
+    add(plan.Packings, s.Packing);
+    add(plan.Models, r->Run.Model);
+    add(plan.Seeds, s.Seed);
+    runs.push_back(r->Run);
+    results.push_back(r->Result);
+  }
+  plan.Settings.Seed = plan.Seeds.front();
+  if (SweepRuns(plan).size() != runs.size()) return Refuse("the shards are not one whole sweep");
+  if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir))) return 1;
+  const std::vector<EosPoint> points = CombineReplicas(results);
+  std::cout << EosTable(points, plan);
+  if (!WriteOutputs(points, plan, command.outDir, ReplicaCsv(runs, results, total), false)) return 1;
+  std::cout << "\nWrote eos.csv, eos.png and replicas.csv in " << command.outDir << "\n";
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   LabCommand command;
-  ParsePackings(command.packingList, command.packings);
+  ParsePackings(command.packingList, command.plan.Packings);
   CLI::App app{"hardspheres-lab: the equation of state of hard discs", "hardspheres-lab"};
   CLI::App* eos = app.add_subcommand("eos", "the equation of state, point by point");
-  DefineCommandLine(app, *eos, command);
-  // The one command; "hardspheres-lab --help" shows its help too.
+  CLI::App* merge = app.add_subcommand("merge", "one sweep's files from its shards");
+  DefineCommandLine(app, *eos, *merge, command);
+  // Two commands; "hardspheres-lab --help" shows the help of eos, the one most use.
   const std::string first = argc > 1 ? argv[1] : "";
-  if (first != "eos" && first != "--help" && first != "-h") {
-    return Refuse(first.empty() ? "no command; the one command is eos"
-                                : "unknown command '" + first + "'; the one command is eos");
+  if (first != "eos" && first != "merge" && first != "--help" && first != "-h") {
+    return Refuse(first.empty() ? "no command; the commands are eos and merge"
+                                : "unknown command '" + first + "'; the commands are eos and merge");
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << eos->help("hardspheres-lab");
+    std::cout << (merge->parsed() ? merge->help("hardspheres-lab") : eos->help("hardspheres-lab"));
     return 0;
   } catch (const CLI::ParseError& e) {
     return Refuse(e.what());
   }
-  std::string which;
-  if (const char* why = FirstRefusal(command, which)) return Refuse(which + ": " + why);
-
-  const fs::path outDir = command.outDir;
-  const std::string csvPath = (outDir / "eos.csv").string();
-  const std::string pngPath = (outDir / "eos.png").string();
-  if (!PrepareOutputs(outDir, {csvPath, pngPath})) return 1;
-
-  const std::vector<EosResult> results = RunPoints(command);
-  std::cout << EosTable(results, command.settings);
-  if (!WriteOutputs(results, command.settings, outDir.string(), csvPath, pngPath)) return 1;
-  std::cout << "\nWrote " << csvPath << " and " << pngPath << "\n";
-  return 0;
+  return merge->parsed() ? Merge(command) : Eos(command);
 }

@@ -8,6 +8,8 @@
 
 #include "core/lab/classic_discs.h"
 #include "core/lab/event_discs.h"
+#include "core/lab/observables.h"
+#include "core/lab/starts.h"
 #include "core/lab/stats.h"
 #include "core/sim_state.h"
 
@@ -21,6 +23,9 @@ constexpr double Never = std::numeric_limits<double>::infinity();
 // (a disc that has not collided since the last sample repeats its speed, and one that has
 // collided once still remembers it); at ten they spread evenly over (0, 1).
 constexpr int SampleSpacing = 10;
+
+// Blocks of |Psi6| samples in each half of the measurement, for the error of its mean.
+constexpr size_t HalfBlocks = 5;
 
 // Collision rate per disc of the exact motion at packing fraction eta and temperature kT, from
 // Henderson's Z: each collision gives a disc |dv| = v_n, whose flux-weighted mean is
@@ -46,6 +51,9 @@ class Dynamics {
   /// Adds the speed of every disc, tested at the kinetic energy of this moment.
   virtual void AddSpeeds(SpeedTest& test) const = 0;
   virtual int64_t Steps() const = 0;
+  /// The discs now, for the observables of a configuration; empty where the model keeps
+  /// them elsewhere (the classic model's room is SimState).
+  virtual DiscStart Configuration() const { return {}; }
 };
 
 class ExactDynamics : public Dynamics {
@@ -73,6 +81,7 @@ class ExactDynamics : public Dynamics {
     }
   }
   int64_t Steps() const override { return engine_.EventsProcessed(); }
+  DiscStart Configuration() const override { return engine_.State(); }
 
  private:
   EventDiscs engine_;
@@ -100,6 +109,41 @@ class ClassicDynamics : public Dynamics {
 
 }  // namespace
 
+const char* LabStartName(LabStart start) {
+  switch (start) {
+    case LabStart::Triangular: return "triangular";
+    case LabStart::Compressed: return "compressed";
+    case LabStart::Square: break;
+  }
+  return "square";
+}
+
+bool MakeStart(const EosSettings& s, DiscStart& start) {
+  switch (s.Start) {
+    case LabStart::Triangular: return TriangularStart(s.Discs, s.Packing, Diameter, s.Seed, start);
+    case LabStart::Compressed: return CompressedStart(s.Discs, s.Packing, s.Seed, start);
+    case LabStart::Square: break;
+  }
+  return s.Packing < LatticePackingLimit(s.Discs) && LatticeStart(s.Discs, s.Packing, Diameter, s.Seed, start);
+}
+
+namespace {
+
+// Two halves differ beyond their errors: by more than four combined standard errors. Each
+// half's error comes from ten blocks or fewer, so the ratio follows Student's t of about 18
+// degrees of freedom, which passes three 1 % of the time (a sweep of many points would flag
+// settled ones) and four 0.08 %.
+bool Differ(double first, double second, double error) {
+  return error > 0 && std::fabs(second - first) > 4 * error;
+}
+
+}  // namespace
+
+bool EosResult::ZDrifting() const { return Differ(ZFirstHalf, ZSecondHalf, ZHalvesError); }
+bool EosResult::Psi6Drifting() const {
+  return Psi6Samples > 0 && Differ(Psi6FirstHalf, Psi6SecondHalf, Psi6HalvesError);
+}
+
 double Temperature(double kinetic, int discs) { return kinetic / (discs - 1); }
 
 double CompressibilityFactor(double virialSum, double kineticIntegral, int discs) {
@@ -122,12 +166,16 @@ const char* EosRefusal(LabModel model, const EosSettings& s) {
   if (!(SideForPacking(s.Discs, Diameter, s.Packing) <= EventDiscs::LargestSide(Diameter))) {
     return "the room would be wider than 2048 diameters: fewer discs or a higher packing fraction";
   }
-  if (!(s.Packing < LatticePackingLimit(s.Discs))) {
+  if (s.Start == LabStart::Square && !(s.Packing < LatticePackingLimit(s.Discs))) {
     return "the square lattice cannot hold that many discs at this packing fraction";
   }
-  DiscStart start;
-  if (!LatticeStart(s.Discs, s.Packing, Diameter, s.Seed, start)) {
+  if (!(SideForPacking(s.Discs, Diameter, s.Packing) >= EventDiscs::SmallestSide(Diameter))) {
     return "the room would be narrower than three diameters";
+  }
+  // The compressed start is made only to run it (it takes a while); the lattices are cheap.
+  DiscStart start;
+  if (s.Start != LabStart::Compressed && !MakeStart(s, start)) {
+    return "the lattice cannot hold that many discs at this packing fraction";
   }
   if (s.Collisions < 1) return "at least one collision must be measured";
   if (s.EquilibrationPerDisc < 0) return "the equilibration cannot be negative";
@@ -150,7 +198,7 @@ class PointRun {
  public:
   PointRun(LabModel model, const EosSettings& s, const std::function<void(double)>& progress)
       : model_(model), s_(s), progress_(progress), speeds_(s.SpeedClasses, s.Discs) {
-    LatticeStart(s.Discs, s.Packing, Diameter, s.Seed, start_);
+    MakeStart(s, start_);
     if (model == LabModel::Exact) {
       dynamics_ = std::make_unique<ExactDynamics>(start_);
     } else {
@@ -227,6 +275,10 @@ class PointRun {
     if (measured_ % sampleEvery_ == 0) {
       dynamics_->AddSpeeds(speeds_);
       smallest_ = std::fmin(smallest_, dynamics_->Smallest());
+      const DiscStart now = dynamics_->Configuration();
+      if (!now.X.empty()) {
+        psi6_.push_back(std::abs(MeanBondOrder(LocalBondOrder(now, 6, BondCutoff(now)))));
+      }
     }
   }
 
@@ -270,6 +322,38 @@ class PointRun {
     }
   }
 
+  // The means of the first and the second half of `values` (block values in the order they
+  // were measured) and the standard error of their difference. The scatter is taken about
+  // the straight line through all the values, not about each half's mean: a quantity still
+  // drifting scatters widely about a mean but little about its trend, so the drift is not
+  // hidden in an error it inflates itself.
+  static void FillHalves(const std::vector<double>& values, double& first, double& second, double& error) {
+    const size_t n = values.size(), half = n / 2;
+    if (half < 2) return;
+    double meanX = 0, meanY = 0;
+    for (size_t k = 0; k < n; ++k) {
+      meanX += static_cast<double>(k) / n;
+      meanY += values[k] / n;
+    }
+    double sxx = 0, sxy = 0;
+    for (size_t k = 0; k < n; ++k) {
+      sxx += (k - meanX) * (k - meanX);
+      sxy += (k - meanX) * (values[k] - meanY);
+    }
+    const double slope = sxy / sxx;
+    double residuals = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const double r = values[k] - meanY - slope * (k - meanX);
+      residuals += r * r;
+    }
+    first = second = 0;
+    for (size_t k = 0; k < half; ++k) {
+      first += values[k] / half;
+      second += values[n - half + k] / half;
+    }
+    error = std::sqrt(residuals / (n - 2) * 2.0 / half);
+  }
+
   EosResult Fill() {
     smallest_ = std::fmin(smallest_, dynamics_->Smallest());
     EosResult r;
@@ -294,6 +378,23 @@ class PointRun {
     r.SpeedDegrees = speeds_.DegreesOfFreedom();
     r.SpeedP = speeds_.Samples() > 0 ? speeds_.PValue() : 0.0;
     r.SpeedSamples = speeds_.Samples();
+    r.Seed = s_.Seed;
+    FillHalves(blocks_, r.ZFirstHalf, r.ZSecondHalf, r.ZHalvesError);
+    r.Psi6Samples = static_cast<int64_t>(psi6_.size());
+    if (psi6_.size() >= 2 * HalfBlocks) {
+      // Samples a few collisions per disc apart are correlated: each half's error from the
+      // means of HalfBlocks runs of samples.
+      std::vector<double> means;
+      const size_t per = psi6_.size() / (2 * HalfBlocks);
+      for (size_t b = 0; b < 2 * HalfBlocks; ++b) {
+        double sum = 0;
+        for (size_t k = b * per; k < (b + 1) * per; ++k) sum += psi6_[k];
+        means.push_back(sum / per);
+      }
+      FillHalves(means, r.Psi6FirstHalf, r.Psi6SecondHalf, r.Psi6HalvesError);
+    } else {
+      r.Psi6Samples = 0;
+    }
     r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
     r.CollisionsPerSecond = r.Seconds > 0 ? done_ / r.Seconds : 0.0;
     return r;
@@ -318,6 +419,7 @@ class PointRun {
   double sum_ = 0, blockSum_ = 0, blockIntegral0_ = 0;
   std::vector<double> blocks_;
   SpeedTest speeds_;
+  std::vector<double> psi6_;  // |Psi6| of each sampled configuration
   bool complete_ = true;
 };
 

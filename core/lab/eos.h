@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/lab/event_discs.h"
+
 /// Which dynamics a point is measured with.
 enum class LabModel {
   Exact,    ///< the event-driven engine (EventDiscs)
@@ -18,6 +20,16 @@ const char* LabModelName(LabModel model);
 /// The fewest discs a point takes: two of zero total momentum only bounce to and fro.
 inline constexpr int FewestDiscs = 3;
 
+/// How the discs of a point start.
+enum class LabStart {
+  Square,      ///< the square lattice (LatticeStart): biased toward square order when dense
+  Triangular,  ///< the triangular lattice as near equilateral as the square room lets it be
+  Compressed,  ///< a fluid at low density compressed to the packing fraction (CompressedStart)
+};
+
+/// "square", "triangular" or "compressed".
+const char* LabStartName(LabStart start);
+
 /// Settings of one point.
 struct EosSettings {
   int Discs = 256;                      ///< N
@@ -27,6 +39,7 @@ struct EosSettings {
   uint64_t Seed = 1;                    ///< seed of the starting velocities
   int Blocks = 20;                      ///< blocks of equal collision count for the error bar
   int SpeedClasses = 20;                ///< classes of the speed distribution test
+  LabStart Start = LabStart::Square;    ///< how the discs start
 };
 
 /// What a point measured.
@@ -51,6 +64,16 @@ struct EosResult {
   double SpeedP = 0;            ///< its p-value
   int64_t SpeedSamples = 0;     ///< speeds in the histogram
   bool Complete = true;         ///< false if the run stopped early (no disc moves)
+  uint64_t Seed = 0;            ///< seed of the run
+  // Whether the run had settled: Z and the global hexatic order |Psi6| (exact model; sampled
+  // with the speeds) over the first and the second half of the measuring time, each with
+  // the standard error of its blocks. A difference of more than four combined errors is a
+  // drift (ZDrifting, Psi6Drifting).
+  double ZFirstHalf = 0, ZSecondHalf = 0, ZHalvesError = 0;
+  double Psi6FirstHalf = 0, Psi6SecondHalf = 0, Psi6HalvesError = 0;
+  int64_t Psi6Samples = 0;      ///< configurations |Psi6| was measured in (0: none)
+  bool ZDrifting() const;       ///< Z of the two halves differ beyond their errors
+  bool Psi6Drifting() const;    ///< |Psi6| of the two halves differ beyond their errors
 };
 
 /// kT of `discs` discs of total kinetic energy `kinetic` whose total momentum is fixed (zero
@@ -63,7 +86,10 @@ double Temperature(double kinetic, int discs);
 /// the dimension: the pressure is the mean of the two diagonal momentum fluxes.
 double CompressibilityFactor(double virialSum, double kineticIntegral, int discs);
 
-/// Why a point cannot be run, or nullptr if it can: the lattice must hold the discs at eta,
+/// The start of a point's discs as `settings` asks for it; false where it cannot be made.
+bool MakeStart(const EosSettings& settings, DiscStart& start);
+
+/// Why a point cannot be run, or nullptr if it can: the start must hold the discs at eta,
 /// and the classic model has room for at most 1000 molecules.
 const char* EosRefusal(LabModel model, const EosSettings& settings);
 

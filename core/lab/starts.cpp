@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+
+#include "core/lab/live_gas.h"
+#include "core/lab/stats.h"
 
 bool TriangularStart(int n, double eta, double diameter, uint64_t seed, DiscStart& start) {
   if (n < 2 || !(eta > 0.0) || !(diameter > 0.0)) return false;
@@ -38,6 +42,49 @@ bool TriangularStart(int n, double eta, double diameter, uint64_t seed, DiscStar
     const int row = k / columns, column = k % columns;
     s.X[k] = (column + 0.25 + 0.5 * (row % 2)) * a;
     s.Y[k] = (row + 0.5) * b;
+  }
+  start = std::move(s);
+  return true;
+}
+
+// Beyond this a fluid squeezed so fast jams (random close packing of discs is near 0.84).
+constexpr double MostCompressed = 0.8;
+
+bool CompressedStart(int n, double eta, uint64_t seed, DiscStart& start) {
+  const double side = SideForPacking(n, 1.0, eta);
+  if (n < 2 || !(eta > 0.0) || eta > MostCompressed || !(side >= EventDiscs::SmallestSide(1.0)) ||
+      !(side <= EventDiscs::LargestSide(1.0))) {
+    return false;
+  }
+  LiveSettings settings;
+  settings.Discs = n;
+  settings.Packing = std::min(eta, 0.3);
+  settings.Seed = seed;
+  if (LiveRefusal(settings)) return false;
+  LiveGas gas(settings);
+  const auto collisionTime = [&gas] {
+    return 1.0 / EnskogCollisionRate(gas.Packing(), gas.KineticEnergy() / gas.Count(), 1.0);
+  };
+  gas.Run(50 * collisionTime(), std::numeric_limits<int64_t>::max());
+  // Each round shrinks the room by about the smallest gap. Where a thousand rounds gain less
+  // than a millionth of the packing fraction the discs are jammed: the compression stalls.
+  const double reached = eta * (1 - 1e-12);  // the room's fraction, to rounding
+  double before = gas.Packing();
+  for (int round = 1; gas.Packing() < reached; ++round) {
+    gas.Run(0.5 * collisionTime(), std::numeric_limits<int64_t>::max());
+    gas.CompressToward(eta, 0.01);
+    if (round % 1000 == 0) {
+      if (gas.Packing() - before < 1e-6 * eta) return false;
+      before = gas.Packing();
+    }
+  }
+  if (gas.Packing() < reached) return false;
+  DiscStart s = gas.Now();
+  // The energy of the lattice start (the compression keeps it; rounding aside).
+  const double scale = std::sqrt(n / gas.KineticEnergy());
+  for (int i = 0; i < n; ++i) {
+    s.Vx[i] *= scale;
+    s.Vy[i] *= scale;
   }
   start = std::move(s);
   return true;

@@ -1,7 +1,11 @@
 #include "io/lab/eos_report.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "core/lab/stats.h"
@@ -30,33 +34,62 @@ std::string Pad(const std::string& text, size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
+// The seeds of a plan in words: "seed 1", "seeds 1-4", "seeds 3, 8, 11".
+std::string SeedsText(const std::vector<uint64_t>& seeds) {
+  if (seeds.size() == 1) return "seed " + std::to_string(seeds[0]);
+  bool consecutive = true;
+  for (size_t k = 1; k < seeds.size(); ++k) consecutive = consecutive && seeds[k] == seeds[k - 1] + 1;
+  if (consecutive) return "seeds " + std::to_string(seeds.front()) + "-" + std::to_string(seeds.back());
+  std::string text = "seeds ";
+  for (size_t k = 0; k < seeds.size(); ++k) {
+    if (k) text += ", ";
+    text += std::to_string(seeds[k]);
+  }
+  return text;
+}
+
+std::string SeedList(const std::vector<EosResult>& replicas) {
+  std::string text;
+  for (const EosResult& r : replicas) {
+    if (!text.empty()) text += " ";
+    text += std::to_string(r.Seed);
+  }
+  return text;
+}
+
 }  // namespace
 
-std::string EosTable(const std::vector<EosResult>& results, const EosSettings& settings) {
+std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan) {
+  const EosSettings& settings = plan.Settings;
+  const bool replicas = plan.Seeds.size() > 1;
   std::string out;
   char heading[256];
   std::snprintf(heading, sizeof heading,
                 "Equation of state of hard discs: N = %d, %lld collisions measured per point "
-                "(%g per disc) after %g per disc, seed %llu\n\n",
+                "(%g per disc) after %g per disc, %s",
                 settings.Discs, static_cast<long long>(settings.Collisions),
                 2.0 * settings.Collisions / settings.Discs, settings.EquilibrationPerDisc,
-                static_cast<unsigned long long>(settings.Seed));
+                SeedsText(plan.Seeds).c_str());
   out += heading;
+  if (replicas) out += " (" + std::to_string(plan.Seeds.size()) + " replicas)";
+  out += std::string(", ") + LabStartName(settings.Start) + " start\n\n";
   out += "model    eta   Z +- error            Henderson  reference  (Z-ref)/err  "
-         "energy drift  min r/d\n";
+         "energy drift  min r/d         ";
+  out += replicas ? "block err  spread err  flags\n" : "flags\n";
   std::vector<std::string> sources;
   bool otherDiscs = false;
-  for (const EosResult& r : results) {
+  for (const EosPoint& p : points) {
+    const EosResult& r = p.Summary;
     ReferenceZ reference;
     const bool known = FindReferenceZ(r.Packing, r.Discs, reference);
     std::string line = Pad(LabModelName(r.Model), 9) + Pad(Format("%.2f", r.Packing), 6) +
-                       Pad(ZWithError(r.Z, r.ZError), 22) +
+                       Pad(ZWithError(r.Z, p.Error()), 22) +
                        Pad(Format("%.4f", HendersonZ(r.Packing)), 11);
     if (known) {
       const bool sameDiscs = reference.Kind == ReferenceKind::SameDiscs;
       otherDiscs = otherDiscs || !sameDiscs;
       line += Pad(Format("%.4f", reference.Z) + (sameDiscs ? "" : "*"), 11);
-      const double error = std::hypot(r.ZError, reference.Error);
+      const double error = std::hypot(p.Error(), reference.Error);
       line += Pad(error > 0 ? Format("%+.1f", (r.Z - reference.Z) / error) : "-", 13);
       bool listed = false;
       for (const std::string& s : sources) listed = listed || s == reference.Source;
@@ -64,8 +97,11 @@ std::string EosTable(const std::vector<EosResult>& results, const EosSettings& s
     } else {
       line += Pad("-", 11) + Pad("-", 13);
     }
-    line += Pad(Format("%+.2e", r.EnergyDrift), 14) + Format("%.12f", r.SmallestRatio);
-    if (!r.Complete) line += "  (stopped: no disc moves)";
+    line += Pad(Format("%+.2e", r.EnergyDrift), 14) + Pad(Format("%.12f", r.SmallestRatio), 16);
+    if (replicas) line += Pad(Format("%.2g", p.BlockError), 11) + Pad(Format("%.2g", p.SpreadError), 12);
+    const std::string flags = p.Flags();
+    line += flags.empty() ? "-" : flags;
+    if (!r.Complete) line += "; stopped: no disc moves";
     out += line + "\n";
   }
   if (!sources.empty()) {
@@ -77,23 +113,40 @@ std::string EosTable(const std::vector<EosResult>& results, const EosSettings& s
     out += "* for another N than the run's: a finite room's Z differs from it by finite-size\n"
            "  effects (at low density by about -(Z - 1)/N), not by error alone.\n";
   }
+  if (replicas) {
+    out += "The error is the larger of the block error (within the replicas) and the spread\n"
+           "error (between them); \"replicas disagree\" where the spread is beyond the block\n"
+           "errors (p < 0.01).\n";
+  }
+  bool flagged = false;
+  for (const EosPoint& p : points) flagged = flagged || p.Unsettled();
+  if (flagged) {
+    out += "\"Z drifts\" or \"psi6 drifts\": a replica's first and second half differ by more\n"
+           "than four errors; it had not settled: equilibrate longer.\n";
+  }
   return out;
 }
 
-std::string EosCsv(const std::vector<EosResult>& results, const EosSettings& settings) {
+std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
   std::string csv = CsvRow({"model", "eta", "discs", "Z", "Z_error", "henderson", "reference",
                             "reference_source", "deviation", "energy_drift", "momentum_drift",
                             "min_r_over_d", "collisions", "collisions_per_disc",
                             "equilibration_collisions", "simulated_time", "seconds",
                             "collisions_per_second", "steps", "speed_chi_square", "speed_dof",
                             "speed_p_value", "speed_samples", "seed", "complete",
-                            "reference_error", "reference_discs", "reference_kind"});
-  for (const EosResult& r : results) {
+                            "reference_error", "reference_discs", "reference_kind", "replicas",
+                            "seeds", "Z_block_error", "Z_spread_error", "replica_agreement_p",
+                            "psi6", "start", "flags"});
+  for (const EosPoint& p : points) {
+    const EosResult& r = p.Summary;
     ReferenceZ reference;
     const bool known = FindReferenceZ(r.Packing, r.Discs, reference);
-    const double deviationError = std::hypot(r.ZError, reference.Error);
+    const double deviationError = std::hypot(p.Error(), reference.Error);
+    double psi6 = 0;
+    for (const EosResult& replica : p.Replicas) psi6 += replica.Psi6SecondHalf / p.Replicas.size();
+    const bool measuredPsi6 = r.Psi6Samples > 0;
     csv += CsvRow({LabModelName(r.Model), textfile::ShortestReal(r.Packing), std::to_string(r.Discs),
-                   textfile::ShortestReal(r.Z), textfile::ShortestReal(r.ZError), textfile::ShortestReal(HendersonZ(r.Packing)),
+                   textfile::ShortestReal(r.Z), textfile::ShortestReal(p.Error()), textfile::ShortestReal(HendersonZ(r.Packing)),
                    known ? textfile::ShortestReal(reference.Z) : "", known ? reference.Source : "",
                    known && deviationError > 0 ? textfile::ShortestReal((r.Z - reference.Z) / deviationError) : "",
                    textfile::ShortestReal(r.EnergyDrift), textfile::ShortestReal(r.MomentumDrift),
@@ -103,10 +156,180 @@ std::string EosCsv(const std::vector<EosResult>& results, const EosSettings& set
                    textfile::ShortestReal(r.CollisionsPerSecond), std::to_string(r.Steps),
                    textfile::ShortestReal(r.SpeedChiSquare), std::to_string(r.SpeedDegrees),
                    textfile::ShortestReal(r.SpeedP), std::to_string(r.SpeedSamples),
-                   std::to_string(settings.Seed), r.Complete ? "1" : "0",
+                   std::to_string(r.Seed), r.Complete ? "1" : "0",
                    known ? textfile::ShortestReal(reference.Error) : "",
                    known ? (reference.Discs > 0 ? std::to_string(reference.Discs) : "infinite") : "",
-                   known ? ReferenceKindName(reference.Kind) : ""});
+                   known ? ReferenceKindName(reference.Kind) : "", std::to_string(p.Replicas.size()),
+                   SeedList(p.Replicas), textfile::ShortestReal(p.BlockError),
+                   textfile::ShortestReal(p.SpreadError), textfile::ShortestReal(p.AgreementP),
+                   measuredPsi6 ? textfile::ShortestReal(psi6) : "", LabStartName(plan.Settings.Start),
+                   p.Flags()});
   }
   return csv;
+}
+
+namespace {
+
+// The columns of replicas.csv, each with how it is written and read back.
+struct ReplicaColumn {
+  const char* Name;
+  std::function<std::string(const SweepRun&, const EosResult&)> Write;
+  std::function<bool(const std::string&, SweepRun&, EosResult&)> Read;
+};
+
+bool ReadWhole(const std::string& text, int64_t& value) {
+  if (text.empty() || text.size() > 19) return false;
+  size_t at = text[0] == '-' ? 1 : 0;
+  if (at == text.size()) return false;
+  int64_t v = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return false;
+    v = v * 10 + (text[at] - '0');
+  }
+  value = text[0] == '-' ? -v : v;
+  return true;
+}
+
+bool ReadUnsigned(const std::string& text, uint64_t& value) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  value = v;
+  return true;
+}
+
+template <class T>
+ReplicaColumn Whole(const char* name, T EosResult::*field) {
+  return {name, [field](const SweepRun&, const EosResult& r) { return std::to_string(r.*field); },
+          [field](const std::string& t, SweepRun&, EosResult& r) {
+            int64_t v;
+            if (!ReadWhole(t, v)) return false;
+            r.*field = static_cast<T>(v);
+            return true;
+          }};
+}
+
+ReplicaColumn Real(const char* name, double EosResult::*field) {
+  return {name, [field](const SweepRun&, const EosResult& r) { return textfile::ShortestReal(r.*field); },
+          [field](const std::string& t, SweepRun&, EosResult& r) { return textfile::ParseReal(t, r.*field); }};
+}
+
+const std::vector<ReplicaColumn>& ReplicaColumns() {
+  static const std::vector<ReplicaColumn> columns = {
+      {"model", [](const SweepRun& run, const EosResult&) { return std::string(LabModelName(run.Model)); },
+       [](const std::string& t, SweepRun& run, EosResult& r) {
+         if (t != "exact" && t != "classic") return false;
+         run.Model = r.Model = t == "exact" ? LabModel::Exact : LabModel::Classic;
+         return true;
+       }},
+      {"start", [](const SweepRun& run, const EosResult&) { return std::string(LabStartName(run.Settings.Start)); },
+       [](const std::string& t, SweepRun& run, EosResult&) {
+         for (LabStart s : {LabStart::Square, LabStart::Triangular, LabStart::Compressed}) {
+           if (t == LabStartName(s)) {
+             run.Settings.Start = s;
+             return true;
+           }
+         }
+         return false;
+       }},
+      {"eta", [](const SweepRun& run, const EosResult&) { return textfile::ShortestReal(run.Settings.Packing); },
+       [](const std::string& t, SweepRun& run, EosResult& r) {
+         return textfile::ParseReal(t, run.Settings.Packing) && textfile::ParseReal(t, r.Packing);
+       }},
+      {"discs", [](const SweepRun& run, const EosResult&) { return std::to_string(run.Settings.Discs); },
+       [](const std::string& t, SweepRun& run, EosResult& r) {
+         int64_t v;
+         if (!ReadWhole(t, v) || v < FewestDiscs || v > INT32_MAX) return false;
+         run.Settings.Discs = r.Discs = static_cast<int>(v);
+         return true;
+       }},
+      {"seed", [](const SweepRun& run, const EosResult&) { return std::to_string(run.Settings.Seed); },
+       [](const std::string& t, SweepRun& run, EosResult& r) {
+         return ReadUnsigned(t, run.Settings.Seed) && ReadUnsigned(t, r.Seed);
+       }},
+      {"requested_collisions", [](const SweepRun& run, const EosResult&) { return std::to_string(run.Settings.Collisions); },
+       [](const std::string& t, SweepRun& run, EosResult&) { return ReadWhole(t, run.Settings.Collisions); }},
+      {"equilibrate_per_disc", [](const SweepRun& run, const EosResult&) { return textfile::ShortestReal(run.Settings.EquilibrationPerDisc); },
+       [](const std::string& t, SweepRun& run, EosResult&) { return textfile::ParseReal(t, run.Settings.EquilibrationPerDisc); }},
+      {"blocks", [](const SweepRun& run, const EosResult&) { return std::to_string(run.Settings.Blocks); },
+       [](const std::string& t, SweepRun& run, EosResult&) {
+         int64_t v;
+         if (!ReadWhole(t, v) || v < 2 || v > INT32_MAX) return false;
+         run.Settings.Blocks = static_cast<int>(v);
+         return true;
+       }},
+      Real("Z", &EosResult::Z), Real("Z_error", &EosResult::ZError),
+      Real("energy_drift", &EosResult::EnergyDrift), Real("momentum_drift", &EosResult::MomentumDrift),
+      Real("min_r_over_d", &EosResult::SmallestRatio), Whole("collisions", &EosResult::Collisions),
+      Whole("equilibration_collisions", &EosResult::Equilibration),
+      Real("collisions_per_disc", &EosResult::CollisionsPerDisc), Real("seconds", &EosResult::Seconds),
+      Real("collisions_per_second", &EosResult::CollisionsPerSecond),
+      Real("simulated_time", &EosResult::MeasuredTime), Whole("steps", &EosResult::Steps),
+      Real("speed_chi_square", &EosResult::SpeedChiSquare), Whole("speed_dof", &EosResult::SpeedDegrees),
+      Real("speed_p_value", &EosResult::SpeedP), Whole("speed_samples", &EosResult::SpeedSamples),
+      Whole("complete", &EosResult::Complete), Real("Z_first_half", &EosResult::ZFirstHalf),
+      Real("Z_second_half", &EosResult::ZSecondHalf), Real("Z_halves_error", &EosResult::ZHalvesError),
+      Real("psi6_first_half", &EosResult::Psi6FirstHalf), Real("psi6_second_half", &EosResult::Psi6SecondHalf),
+      Real("psi6_halves_error", &EosResult::Psi6HalvesError), Whole("psi6_samples", &EosResult::Psi6Samples),
+  };
+  return columns;
+}
+
+}  // namespace
+
+std::string ReplicaCsv(const std::vector<SweepRun>& runs, const std::vector<EosResult>& results,
+                       int totalRuns) {
+  std::vector<std::string> names = {"run", "runs"};
+  for (const ReplicaColumn& c : ReplicaColumns()) names.push_back(c.Name);
+  std::string csv = CsvRow(names);
+  for (size_t k = 0; k < runs.size() && k < results.size(); ++k) {
+    std::vector<std::string> cells = {std::to_string(runs[k].Index), std::to_string(totalRuns)};
+    for (const ReplicaColumn& c : ReplicaColumns()) cells.push_back(c.Write(runs[k], results[k]));
+    csv += CsvRow(cells);
+  }
+  return csv;
+}
+
+bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  std::vector<std::string> expected = {"run", "runs"};
+  for (const ReplicaColumn& c : ReplicaColumns()) expected.push_back(c.Name);
+  const auto split = [](std::string row) {
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    std::vector<std::string> cells;
+    size_t from = 0;
+    for (size_t comma; (comma = row.find(',', from)) != std::string::npos; from = comma + 1) {
+      cells.push_back(row.substr(from, comma - from));
+    }
+    cells.push_back(row.substr(from));
+    return cells;
+  };
+  if (!std::getline(lines, line) || split(line) != expected) {
+    error = "line 1: not the header of replicas.csv";
+    return false;
+  }
+  for (int number = 2; std::getline(lines, line); ++number) {
+    const std::vector<std::string> cells = split(line);
+    ReadRun read;
+    int64_t index, total;
+    bool ok = cells.size() == expected.size() && ReadWhole(cells[0], index) && ReadWhole(cells[1], total) &&
+              index >= 0 && total > index && total <= INT32_MAX;
+    for (size_t c = 0; ok && c < ReplicaColumns().size(); ++c) {
+      ok = ReplicaColumns()[c].Read(cells[c + 2], read.Run, read.Result);
+    }
+    if (!ok) {
+      error = "line " + std::to_string(number) + ": not a run of replicas.csv";
+      return false;
+    }
+    read.Run.Index = static_cast<int>(index);
+    read.TotalRuns = static_cast<int>(total);
+    runs.push_back(read);
+  }
+  return true;
 }

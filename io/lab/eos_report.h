@@ -1,16 +1,35 @@
-// The lab's results in words and numbers: the table printed on the terminal and the file
-// eos.csv, one row per model and packing fraction.
+// The lab's results in words and numbers: the table printed on the terminal, the file
+// eos.csv (one row per model and packing fraction, the replicas of each combined), and the
+// file replicas.csv (one row per run, every figure exact), from which `hardspheres-lab merge`
+// makes the other two anew for a sweep run in shards.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "core/lab/eos.h"
+#include "core/lab/sweep.h"
 
-/// The table: a heading with the settings, one row per result (model, eta, Z +- error,
-/// Henderson's Z, the reference Z where one is known, (Z - reference) / error, the energy
-/// drift and the smallest r/d), and the sources of the references shown.
-std::string EosTable(const std::vector<EosResult>& results, const EosSettings& settings);
+/// The table: a heading with the settings, one row per point (model, eta, Z +- error,
+/// Henderson's Z, the reference Z where one is known, marked * when it is not for the run's
+/// N, (Z - reference) / error, the energy drift, the smallest r/d, with several replicas the
+/// block and the spread error, and the flags), and the sources of the references shown.
+std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan);
 
-/// eos.csv: a header line and one line per result (columns in docs/manual.md, the lab).
-std::string EosCsv(const std::vector<EosResult>& results, const EosSettings& settings);
+/// eos.csv: a header line and one line per point (columns in docs/manual.md, the lab).
+std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan);
+
+/// replicas.csv: a header line and one line per run, with its index in the sweep of `runs`
+/// runs and every figure of its result written so that ReadReplicaCsv gives it back exactly.
+std::string ReplicaCsv(const std::vector<SweepRun>& runs, const std::vector<EosResult>& results,
+                       int totalRuns);
+
+/// One run as read back from replicas.csv.
+struct ReadRun {
+  SweepRun Run;
+  int TotalRuns = 0;
+  EosResult Result;
+};
+
+/// Reads replicas.csv; false, with the line and what is wrong in `error`, for a file that is
+/// not one.
+bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::string& error);

@@ -86,10 +86,21 @@ TEST(Lessons, LabClassicStepBesideTheExactOne) {
     }
   }
   EXPECT_LT(rows[5].z, 1.25);  // at 0.5 hardly above 1
+  // The flags, the last column: the exact rows settled; the classic one at 0.5 drifts.
+  std::istringstream table(printed);
+  std::string line;
+  std::getline(table, line);
+  for (size_t k = 0; std::getline(table, line); ++k) {
+    const std::string flags = line.substr(line.find_last_of(' ') + 1);
+    if (k == 5) {
+      EXPECT_NE(line.find("  Z drifts"), std::string::npos) << line;
+    } else if (k % 2 == 0) {
+      EXPECT_EQ(flags, "-") << line;
+    }
+  }
 
   // The collisions the classic step performed, as the text quotes them.
   std::istringstream csv(harness::ReadFile(dir + "/lab/eos.csv"));
-  std::string line;
   std::getline(csv, line);
   std::vector<std::string> classic;
   while (std::getline(csv, line)) {

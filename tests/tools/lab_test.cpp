@@ -127,7 +127,9 @@ TEST(Lab, HelpExplainsEveryOptionAndOutput) {
                              "--equilibrate", "--seed", "--out", "eos.csv", "eos.png",
                              "Z_error", "energy_drift", "momentum_drift", "min_r_over_d",
                              "collisions_per_disc", "seconds", "speed_p_value", "Henderson",
-                             "Clisby & McCoy", "Bernard & Krauth", "progress"}) {
+                             "Clisby & McCoy", "Bernard & Krauth", "progress", "--replicas",
+                             "--seeds", "--start", "triangular", "compressed", "--jobs", "--shard",
+                             "merge", "replicas.csv", "Z_spread_error", "flags"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
     }
   }
@@ -181,6 +183,77 @@ TEST(Lab, ManPageListsEveryOptionWithItsDefault) {
   }
 }
 
+// The files of a run without their timing columns (seconds, collisions_per_second), which are
+// the clock's.
+std::string WithoutTiming(const std::string& path) {
+  auto rows = ReadCsv(path);
+  std::string text;
+  for (auto& row : rows) {
+    row.erase("seconds");
+    row.erase("collisions_per_second");
+    for (const auto& [name, value] : row) text += name + "=" + value + ";";
+    text += "\n";
+  }
+  return text;
+}
+
+constexpr const char* Sweep =
+    "eos --model both --n 36 --eta 0.2,0.4 --collisions 3000 --equilibrate 10 --replicas 3";
+
+TEST(Lab, ThreadsGiveTheSameFiles) {
+  const std::string dir = harness::FreshDir();
+  ASSERT_EQ(RunLab(dir, std::string(Sweep) + " --jobs 1 --out one").exitCode, 0);
+  const harness::Run many = RunLab(dir, std::string(Sweep) + " --jobs 5 --out many");
+  ASSERT_EQ(many.exitCode, 0) << many.err;
+  for (const char* file : {"eos.csv", "replicas.csv"}) {
+    SCOPED_TRACE(file);
+    const std::string one = WithoutTiming(dir + "/one/" + file);
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, WithoutTiming(dir + "/many/" + file));
+  }
+  EXPECT_EQ(harness::ReadFile(dir + "/one/eos.png"), harness::ReadFile(dir + "/many/eos.png"));
+  // One row per point, its replicas combined; the table says so.
+  const auto rows = ReadCsv(dir + "/one/eos.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].at("replicas"), "3");
+  EXPECT_EQ(rows[0].at("seeds"), "1 2 3");
+  EXPECT_NE(rows[0].at("Z_spread_error"), "");
+  EXPECT_EQ(ReadCsv(dir + "/one/replicas.csv").size(), 12u);
+  EXPECT_NE(many.out.find("seeds 1-3 (3 replicas)"), std::string::npos) << many.out;
+  EXPECT_NE(many.out.find("block err  spread err  flags"), std::string::npos) << many.out;
+}
+
+TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
+  const std::string dir = harness::FreshDir();
+  ASSERT_EQ(RunLab(dir, std::string(Sweep) + " --out whole").exitCode, 0);
+  for (const char* shard : {"1/3", "2/3", "3/3"}) {
+    const harness::Run r = RunLab(dir, std::string(Sweep) + " --shard " + shard + " --out s" + shard[0]);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir + "/s" + shard[0] + "/eos.csv"));
+    EXPECT_EQ(ReadCsv(dir + "/s" + shard[0] + "/replicas.csv").size(), 4u);
+  }
+  const harness::Run merged = RunLab(dir, "merge s3 s1 s2 --out merged");
+  ASSERT_EQ(merged.exitCode, 0) << merged.err;
+  for (const char* file : {"eos.csv", "replicas.csv"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(WithoutTiming(dir + "/whole/" + file), WithoutTiming(dir + "/merged/" + file));
+  }
+  EXPECT_EQ(harness::ReadFile(dir + "/whole/eos.png"), harness::ReadFile(dir + "/merged/eos.png"));
+  const harness::Run whole = RunLab(dir, "merge whole --out again");
+  ASSERT_EQ(whole.exitCode, 0) << whole.err;
+  EXPECT_EQ(whole.out.substr(0, whole.out.find("Wrote")), merged.out.substr(0, merged.out.find("Wrote")));
+
+  // A sweep that is not whole, or twice, or a folder without runs, is refused.
+  for (const char* args : {"merge s1 s2", "merge s1 s2 s3 s1", "merge s1 s2 nowhere", "merge"}) {
+    const harness::Run r = RunLab(dir, args);
+    EXPECT_NE(r.exitCode, 0) << args;
+    EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;
+    EXPECT_FALSE(fs::exists(dir + "/eos.csv")) << args;
+  }
+  EXPECT_NE(RunLab(dir, "merge s1 s2").err.find("is in no shard"), std::string::npos);
+  EXPECT_NE(RunLab(dir, "merge s1 s2 s3 s1").err.find("is in two shards"), std::string::npos);
+}
+
 TEST(Lab, ShowsProgressOnATerminal) {
   // `script` gives the program a terminal and keeps what it wrote there.
   const std::string dir = harness::FreshDir();
@@ -200,7 +273,9 @@ TEST(Lab, RefusesWrongCommandLinesAndWritesNothing) {
                            "eos --n 1001 --model classic", "eos --n x", "eos --collisions",
                            "eos --collisions 0", "eos --seed -1", "eos --speed 3",
                            "eos --n 17 --eta 0.7", "eos --equilibrate -5", "eos --eta 0.00000001",
-                           "eos --n 2000000000", "eos --collisions 9223372036854775807"}) {
+                           "eos --n 2000000000", "eos --collisions 9223372036854775807",
+                           "eos --replicas 0", "eos --seeds 1,,2", "eos --jobs 0", "eos --start round",
+                           "eos --shard 3/2", "eos --shard 0/2", "eos --shard 1", "eos --n 2 --eta 0.05"}) {
     const harness::Run r = RunLab(dir, args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;

@@ -1,11 +1,12 @@
 #include "views/lab/eos_chart.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/lab/stats.h"
 
-chart::Chart EosChart(const std::vector<EosResult>& results, const EosSettings& settings) {
+chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan) {
   chart::Chart c;
   c.title = "Equation of state of hard discs";
   c.x = {"packing fraction η", 0, 0.8, 0.1};
@@ -13,9 +14,9 @@ chart::Chart EosChart(const std::vector<EosResult>& results, const EosSettings& 
   c.legendLeft = true;
 
   double highest = 1, widest = 0.5;
-  for (const EosResult& r : results) {
-    highest = std::max(highest, r.Z + r.ZError);
-    widest = std::max(widest, r.Packing);
+  for (const EosPoint& p : points) {
+    highest = std::max(highest, p.Summary.Z + p.Error());
+    widest = std::max(widest, p.Summary.Packing);
   }
   // Henderson's curve over the range measured, a little beyond.
   chart::Series henderson{"Henderson", chart::Style::Line, chart::DarkGray};
@@ -32,10 +33,22 @@ chart::Chart EosChart(const std::vector<EosResult>& results, const EosSettings& 
   reference.marker = chart::Marker::Frame;
   chart::Series exact{"exact", chart::Style::Points, chart::Blue};
   chart::Series classic{"classic step", chart::Style::Points, chart::Red};
-  for (const EosResult& r : results) {
-    (r.Model == LabModel::Exact ? exact : classic).points.push_back({r.Packing, r.Z, r.ZError});
+  // The flags, said plainly beside the legend: the first few points that have them.
+  constexpr size_t MostFlagNotes = 4;
+  std::vector<std::string> flagNotes;
+  bool otherDiscs = false;
+  for (const EosPoint& p : points) {
+    const EosResult& r = p.Summary;
+    (r.Model == LabModel::Exact ? exact : classic).points.push_back({r.Packing, r.Z, p.Error()});
+    const std::string flags = p.Flags();
+    if (!flags.empty() && flagNotes.size() < MostFlagNotes) {
+      char where[32];
+      std::snprintf(where, sizeof where, "! %s %.2f: ", r.Model == LabModel::Exact ? "exact" : "classic", r.Packing);
+      flagNotes.push_back(where + flags);
+    }
     ReferenceZ known;
     if (!FindReferenceZ(r.Packing, r.Discs, known)) continue;
+    otherDiscs = otherDiscs || known.Kind != ReferenceKind::SameDiscs;
     const bool shown = std::any_of(reference.points.begin(), reference.points.end(),
                                    [&](const chart::Point& p) { return p.x == r.Packing; });
     if (!shown) reference.points.push_back({r.Packing, known.Z});
@@ -44,7 +57,10 @@ chart::Chart EosChart(const std::vector<EosResult>& results, const EosSettings& 
   if (!classic.points.empty()) c.series.push_back(classic);
   if (!exact.points.empty()) c.series.push_back(exact);
   if (!reference.points.empty()) c.series.push_back(reference);
-  c.notes = {"N = " + std::to_string(settings.Discs)};
+  if (otherDiscs) reference.label = "reference (other N)";
+  c.notes = {"N = " + std::to_string(plan.Settings.Discs)};
+  if (plan.Seeds.size() > 1) c.notes.push_back(std::to_string(plan.Seeds.size()) + " replicas each");
+  c.notes.insert(c.notes.end(), flagNotes.begin(), flagNotes.end());
   const chart::Ticks ticks = chart::ChooseTicks(0, highest * 1.05, 0, true);
   c.y.from = 0;
   c.y.to = ticks.to;

@@ -4,8 +4,10 @@
 
 #include <vector>
 
-#include "core/lab/eos.h"
+#include "core/lab/sweep.h"
 #include "views/chart.h"
 
-/// The chart of the results (any mix of models and packing fractions) for `settings`.
-chart::Chart EosChart(const std::vector<EosResult>& results, const EosSettings& settings);
+/// The chart of the points (any mix of models and packing fractions) of `plan`: each with
+/// the error it quotes (EosPoint::Error), the reference marked "(other N)" when one is not
+/// for the run's N, and the points' flags in the legend's notes.
+chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan);

@@ -1,0 +1,157 @@
+#include "core/lab/sweep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include "core/lab/stats.h"
+
+std::vector<SweepRun> SweepRuns(const SweepPlan& plan) {
+  std::vector<SweepRun> runs;
+  for (double eta : plan.Packings) {
+    for (LabModel model : plan.Models) {
+      for (uint64_t seed : plan.Seeds) {
+        SweepRun run;
+        run.Index = static_cast<int>(runs.size());
+        run.Model = model;
+        run.Settings = plan.Settings;
+        run.Settings.Packing = eta;
+        run.Settings.Seed = seed;
+        runs.push_back(run);
+      }
+    }
+  }
+  return runs;
+}
+
+std::vector<SweepRun> ShardRuns(const std::vector<SweepRun>& runs, int shard, int shards) {
+  std::vector<SweepRun> mine;
+  for (const SweepRun& run : runs) {
+    if (run.Index % shards == shard - 1) mine.push_back(run);
+  }
+  return mine;
+}
+
+std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,
+                                const std::function<void(const SweepRun&, double)>& progress) {
+  std::vector<EosResult> results(runs.size());
+  std::vector<double> done(runs.size(), 0.0);  // share of each run done, under `report`
+  std::mutex report, classroom;
+  std::atomic<size_t> next{0};
+  const auto worker = [&] {
+    for (size_t k = next++; k < runs.size(); k = next++) {
+      const SweepRun& run = runs[k];
+      const auto told = [&](double fraction) {
+        if (!progress) return;
+        std::lock_guard<std::mutex> lock(report);
+        done[k] = fraction;
+        double sum = 0;
+        for (double d : done) sum += d;
+        progress(run, sum / runs.size());
+      };
+      if (run.Model == LabModel::Classic) {
+        std::lock_guard<std::mutex> lock(classroom);
+        results[k] = RunEosPoint(run.Model, run.Settings, told);
+      } else {
+        results[k] = RunEosPoint(run.Model, run.Settings, told);
+      }
+    }
+  };
+  const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(runs.size())));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+  return results;
+}
+
+bool EosPoint::Unsettled() const {
+  return std::any_of(Replicas.begin(), Replicas.end(),
+                     [](const EosResult& r) { return r.ZDrifting() || r.Psi6Drifting(); });
+}
+
+std::string EosPoint::Flags() const {
+  std::string flags;
+  const auto add = [&flags](const char* flag) {
+    if (!flags.empty()) flags += "; ";
+    flags += flag;
+  };
+  if (Disagree()) add("replicas disagree");
+  if (std::any_of(Replicas.begin(), Replicas.end(), [](const EosResult& r) { return r.ZDrifting(); })) {
+    add("Z drifts");
+  }
+  if (std::any_of(Replicas.begin(), Replicas.end(), [](const EosResult& r) { return r.Psi6Drifting(); })) {
+    add("psi6 drifts");
+  }
+  return flags;
+}
+
+namespace {
+
+EosPoint Combine(std::vector<EosResult> replicas) {
+  EosPoint p;
+  p.Replicas = std::move(replicas);
+  const double count = static_cast<double>(p.Replicas.size());
+  EosResult& s = p.Summary;
+  s = p.Replicas.front();
+  double sumZ = 0, squares = 0, chi2 = 0;
+  int dof = 0;
+  s.Collisions = s.Equilibration = s.Steps = s.SpeedSamples = s.Psi6Samples = 0;
+  s.CollisionsPerDisc = s.Seconds = s.MeasuredTime = 0;
+  for (const EosResult& r : p.Replicas) {
+    sumZ += r.Z;
+    squares += r.ZError * r.ZError;
+    if (std::fabs(r.EnergyDrift) > std::fabs(s.EnergyDrift)) s.EnergyDrift = r.EnergyDrift;
+    s.MomentumDrift = std::max(s.MomentumDrift, r.MomentumDrift);
+    s.SmallestRatio = std::min(s.SmallestRatio, r.SmallestRatio);
+    s.Collisions += r.Collisions;
+    s.Equilibration += r.Equilibration;
+    s.CollisionsPerDisc += r.CollisionsPerDisc;
+    s.Seconds += r.Seconds;
+    s.MeasuredTime += r.MeasuredTime;
+    s.Steps += r.Steps;
+    s.SpeedSamples += r.SpeedSamples;
+    s.Psi6Samples += r.Psi6Samples;
+    chi2 += r.SpeedChiSquare;
+    dof += r.SpeedDegrees;
+    s.Complete = s.Complete && r.Complete;
+  }
+  s.Z = sumZ / count;
+  s.ZError = std::sqrt(squares) / count;
+  s.SpeedChiSquare = chi2;
+  s.SpeedDegrees = dof;
+  s.SpeedP = s.SpeedSamples > 0 ? ChiSquareTail(chi2, dof) : 0.0;
+  s.CollisionsPerSecond = s.Seconds > 0 ? (s.Collisions + s.Equilibration) / s.Seconds : 0.0;
+  p.BlockError = s.ZError;
+  if (p.Replicas.size() >= 2) {
+    double spread = 0, agreement = 0;
+    bool errors = true;
+    for (const EosResult& r : p.Replicas) {
+      spread += (r.Z - s.Z) * (r.Z - s.Z);
+      errors = errors && r.ZError > 0;
+      if (r.ZError > 0) agreement += (r.Z - s.Z) * (r.Z - s.Z) / (r.ZError * r.ZError);
+    }
+    p.SpreadError = std::sqrt(spread / (count - 1) / count);
+    p.AgreementP = errors ? ChiSquareTail(agreement, static_cast<int>(p.Replicas.size()) - 1) : 1.0;
+  }
+  return p;
+}
+
+}  // namespace
+
+std::vector<EosPoint> CombineReplicas(const std::vector<EosResult>& results) {
+  std::vector<EosPoint> points;
+  std::vector<EosResult> group;
+  for (const EosResult& r : results) {
+    if (!group.empty() && (group.front().Model != r.Model || group.front().Packing != r.Packing ||
+                           group.front().Discs != r.Discs)) {
+      points.push_back(Combine(std::move(group)));
+      group.clear();
+    }
+    group.push_back(r);
+  }
+  if (!group.empty()) points.push_back(Combine(std::move(group)));
+  return points;
+}

@@ -1,0 +1,222 @@
+// The lab's sweeps: the order of the runs and the shards, threads that change nothing, the
+// replicas of a point combined, its flags, and the starts that do not bias.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "core/lab/eos.h"
+#include "core/lab/observables.h"
+#include "core/lab/starts.h"
+#include "core/lab/sweep.h"
+
+namespace {
+
+SweepPlan SmallPlan() {
+  SweepPlan plan;
+  plan.Settings.Discs = 64;
+  plan.Settings.Collisions = 4000;
+  plan.Settings.EquilibrationPerDisc = 10;
+  plan.Models = {LabModel::Exact, LabModel::Classic};
+  plan.Packings = {0.2, 0.4};
+  plan.Seeds = {5, 6, 9};
+  return plan;
+}
+
+TEST(LabSweep, RunsInTheOrderOfPackingModelSeed) {
+  const std::vector<SweepRun> runs = SweepRuns(SmallPlan());
+  ASSERT_EQ(runs.size(), 12u);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    EXPECT_EQ(runs[k].Index, static_cast<int>(k));
+    EXPECT_EQ(runs[k].Settings.Packing, k < 6 ? 0.2 : 0.4);
+    EXPECT_EQ(runs[k].Model, k % 6 < 3 ? LabModel::Exact : LabModel::Classic);
+    EXPECT_EQ(runs[k].Settings.Seed, (std::vector<uint64_t>{5, 6, 9})[k % 3]);
+    EXPECT_EQ(runs[k].Settings.Discs, 64);
+  }
+}
+
+TEST(LabSweep, ShardsTakeEveryRunOnce) {
+  const std::vector<SweepRun> runs = SweepRuns(SmallPlan());
+  for (int shards : {1, 2, 5, 12, 20}) {
+    std::multiset<int> seen;
+    for (int shard = 1; shard <= shards; ++shard) {
+      const std::vector<SweepRun> mine = ShardRuns(runs, shard, shards);
+      // Shares as equal as they can be.
+      EXPECT_LE(mine.size(), (runs.size() + shards - 1) / shards);
+      EXPECT_GE(mine.size(), runs.size() / shards);
+      for (const SweepRun& r : mine) seen.insert(r.Index);
+    }
+    EXPECT_EQ(seen.size(), runs.size()) << shards;
+    EXPECT_EQ(std::set<int>(seen.begin(), seen.end()).size(), runs.size()) << shards;
+  }
+}
+
+// The same results, bit for bit and in the same order, on one thread and on several.
+TEST(LabSweep, ThreadsChangeNothing) {
+  const std::vector<SweepRun> runs = SweepRuns(SmallPlan());
+  const std::vector<EosResult> one = RunSweep(runs, 1, {});
+  const std::vector<EosResult> four = RunSweep(runs, 4, {});
+  ASSERT_EQ(one.size(), runs.size());
+  ASSERT_EQ(four.size(), runs.size());
+  for (size_t k = 0; k < runs.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(one[k].Model, runs[k].Model);
+    EXPECT_EQ(one[k].Seed, runs[k].Settings.Seed);
+    EXPECT_EQ(one[k].Z, four[k].Z);
+    EXPECT_EQ(one[k].ZError, four[k].ZError);
+    EXPECT_EQ(one[k].Collisions, four[k].Collisions);
+    EXPECT_EQ(one[k].EnergyDrift, four[k].EnergyDrift);
+    EXPECT_EQ(one[k].SpeedChiSquare, four[k].SpeedChiSquare);
+    EXPECT_EQ(one[k].Psi6SecondHalf, four[k].Psi6SecondHalf);
+  }
+  // Different seeds are different runs.
+  EXPECT_NE(one[0].Z, one[1].Z);
+}
+
+EosResult Replica(double z, double error, uint64_t seed) {
+  EosResult r;
+  r.Discs = 100;
+  r.Packing = 0.5;
+  r.Z = z;
+  r.ZError = error;
+  r.Seed = seed;
+  r.Collisions = 1000;
+  r.Seconds = 1;
+  return r;
+}
+
+TEST(LabSweep, ReplicasCombinedWithTheErrorOfTheirSpread) {
+  struct Case {
+    std::vector<double> z;
+    double blockError;  // of each replica
+    double spreadError;
+    bool disagree;
+  };
+  for (const Case& c : {Case{{4.0}, 0.01, 0.0, false},
+                        Case{{4.0, 4.01, 3.99, 4.0}, 0.01, std::sqrt(0.0002 / 3 / 4), false},
+                        Case{{4.0, 4.2, 3.8, 4.0}, 0.01, std::sqrt(0.08 / 3 / 4), true},
+                        Case{{4.0, 4.0}, 0.01, 0.0, false}}) {
+    std::vector<EosResult> results;
+    for (size_t k = 0; k < c.z.size(); ++k) results.push_back(Replica(c.z[k], c.blockError, k + 1));
+    const std::vector<EosPoint> points = CombineReplicas(results);
+    ASSERT_EQ(points.size(), 1u);
+    const EosPoint& p = points[0];
+    double mean = 0;
+    for (double z : c.z) mean += z / c.z.size();
+    EXPECT_NEAR(p.Summary.Z, mean, 1e-12);
+    EXPECT_NEAR(p.BlockError, c.blockError / std::sqrt(c.z.size()), 1e-12);
+    EXPECT_NEAR(p.SpreadError, c.spreadError, 1e-12);
+    EXPECT_EQ(p.Disagree(), c.disagree);
+    EXPECT_DOUBLE_EQ(p.Error(), std::max(p.BlockError, p.SpreadError));
+    EXPECT_EQ(p.Summary.Collisions, static_cast<int64_t>(1000 * c.z.size()));
+    EXPECT_EQ(p.Flags().find("replicas disagree") != std::string::npos, c.disagree);
+  }
+  // Points are told apart by model and packing fraction, in the order they come.
+  std::vector<EosResult> mixed = {Replica(1, 0.1, 1), Replica(1.1, 0.1, 2)};
+  mixed.push_back(Replica(2, 0.1, 1));
+  mixed.back().Packing = 0.6;
+  mixed.push_back(Replica(3, 0.1, 1));
+  mixed.back().Model = LabModel::Classic;
+  mixed.back().Packing = 0.6;
+  const std::vector<EosPoint> points = CombineReplicas(mixed);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0].Replicas.size(), 2u);
+  EXPECT_EQ(points[2].Summary.Model, LabModel::Classic);
+}
+
+TEST(LabSweep, FlagsOfARunThatHadNotSettled) {
+  struct Case {
+    double z1, z2, zError, psi1, psi2, psiError;
+    int64_t psiSamples;
+    const char* flags;
+  };
+  // A drift is more than four combined errors.
+  for (const Case& c : {Case{10, 10.035, 0.01, 0.3, 0.335, 0.01, 40, ""},
+                        Case{10, 10.045, 0.01, 0.3, 0.3, 0.01, 40, "Z drifts"},
+                        Case{10, 9.955, 0.01, 0.3, 0.3, 0.01, 40, "Z drifts"},
+                        Case{10, 10, 0.01, 0.3, 0.255, 0.01, 40, "psi6 drifts"},
+                        Case{10, 10, 0.01, 0.3, 0.4, 0.01, 40, "psi6 drifts"},
+                        Case{10, 10, 0.01, 0.3, 0.4, 0.01, 0, ""},  // psi6 not measured
+                        Case{10, 11, 0.0, 0.3, 0.3, 0.01, 40, ""},  // no error: nothing to judge
+                        Case{10, 11, 0.1, 0.5, 0.2, 0.01, 40, "Z drifts; psi6 drifts"}}) {
+    EosResult r = Replica(10, 0.01, 1);
+    r.ZFirstHalf = c.z1;
+    r.ZSecondHalf = c.z2;
+    r.ZHalvesError = c.zError;
+    r.Psi6FirstHalf = c.psi1;
+    r.Psi6SecondHalf = c.psi2;
+    r.Psi6HalvesError = c.psiError;
+    r.Psi6Samples = c.psiSamples;
+    const EosPoint p = CombineReplicas({r, Replica(10, 0.01, 2)})[0];
+    EXPECT_EQ(p.Flags(), c.flags) << c.z2 << " " << c.psi2;
+    EXPECT_EQ(p.Unsettled(), std::string(c.flags) != "");
+  }
+}
+
+// A run reports its halves: the square lattice at eta 0.72 with no equilibration to speak
+// of orders as it goes (|Psi6| grows) and its Z falls; a settled fluid at 0.3 has halves
+// that agree.
+TEST(LabSweep, ARunFromTheLatticeThatMeltsIsToldFromASettledOne) {
+  EosSettings s;
+  s.Discs = 256;
+  s.Packing = 0.3;
+  s.Collisions = 40000;
+  s.EquilibrationPerDisc = 50;
+  const EosResult settled = RunEosPoint(LabModel::Exact, s, {});
+  EXPECT_GE(settled.Psi6Samples, 10);
+  EXPECT_FALSE(settled.ZDrifting());
+  EXPECT_FALSE(settled.Psi6Drifting());
+  EXPECT_GT(settled.ZHalvesError, 0);
+  EXPECT_NEAR(settled.ZFirstHalf, settled.ZSecondHalf, 3 * settled.ZHalvesError);
+  // Fresh from the lattice at 0.72, 20 collisions per disc measured: the replicas' Z falls
+  // from the first half to the second as the lattice gives way.
+  SweepPlan plan;
+  plan.Settings = s;
+  plan.Settings.Packing = 0.72;
+  plan.Settings.EquilibrationPerDisc = 0;
+  plan.Settings.Collisions = 5000;
+  plan.Packings = {0.72};
+  plan.Seeds = {1, 2, 3, 4};
+  const EosPoint melting = CombineReplicas(RunSweep(SweepRuns(plan), 2, {}))[0];
+  EXPECT_TRUE(melting.Unsettled());
+  for (const EosResult& r : melting.Replicas) EXPECT_LT(r.ZSecondHalf, r.ZFirstHalf);
+  EXPECT_NE(melting.Flags().find("Z drifts"), std::string::npos) << melting.Flags();
+}
+
+TEST(LabStarts, CompressedStartIsAFluidAtThePackingFraction) {
+  for (const double eta : {0.2, 0.5, 0.7}) {
+    SCOPED_TRACE(eta);
+    DiscStart s;
+    ASSERT_TRUE(CompressedStart(400, eta, 3, s));
+    EXPECT_NEAR(PackingFraction(400, 1.0, s.Side), eta, 1e-12);
+    double kinetic = 0, px = 0, py = 0;
+    for (size_t i = 0; i < s.X.size(); ++i) {
+      kinetic += 0.5 * (s.Vx[i] * s.Vx[i] + s.Vy[i] * s.Vy[i]);
+      px += s.Vx[i];
+      py += s.Vy[i];
+      EXPECT_GE(s.X[i], 0);
+      EXPECT_LT(s.X[i], s.Side);
+    }
+    EXPECT_NEAR(kinetic, 400, 1e-9);
+    EXPECT_NEAR(px, 0, 1e-9);
+    EXPECT_NEAR(py, 0, 1e-9);
+    double closest = 2;
+    ForEachPairWithin(s, 1.5, [&](int, int, double dx, double dy) { closest = std::min(closest, std::hypot(dx, dy)); });
+    EXPECT_GE(closest, 1.0);
+    // No lattice left: little global order of either kind (a lattice has |Psi| near 1).
+    EXPECT_LT(std::abs(MeanBondOrder(LocalBondOrder(s, 4, BondCutoff(s)))), 0.3);
+    EXPECT_LT(std::abs(MeanBondOrder(LocalBondOrder(s, 6, BondCutoff(s)))), 0.5);
+    // And the engine takes it.
+    EosSettings settings;
+    settings.Discs = 400;
+    settings.Packing = eta;
+    settings.Start = LabStart::Compressed;
+    DiscStart made;
+    ASSERT_TRUE(MakeStart(settings, made));
+  }
+  DiscStart s;
+  EXPECT_FALSE(CompressedStart(400, 0.95, 3, s));  // beyond close packing
+}
+
+}  // namespace

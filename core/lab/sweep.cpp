@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/lab/stats.h"
@@ -61,7 +62,12 @@ std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,
   };
   const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(runs.size())));
   std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  try {
+    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // No more threads to be had (a browser build without them): the ones there are, and this
+    // one, take all the runs between them all the same.
+  }
   worker();
   for (std::thread& t : pool) t.join();
   return results;

@@ -36,7 +36,8 @@ std::vector<SweepRun> ShardRuns(const std::vector<SweepRun>& runs, int shard, in
 
 /// Runs the given runs on `jobs` threads (at least 1) and returns their results in the order
 /// of `runs`, the same whatever `jobs` is: each run is a seeded computation of its own.
-/// The classic model's runs share the classroom record (SimState) and so take turns.
+/// The classic model's runs share the classroom record (SimState) and so take turns. Where
+/// no thread can be started the calling one runs them all.
 /// `progress` (may be empty) is told, from any thread but one at a time, the run and the
 /// share of all the work done.
 std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,

@@ -2,13 +2,18 @@
 // has mixed, and the memory it holds: the engine's figures from N = 1e3 to 1e6.
 //
 // lab_speed [--n N,N,...] [--eta E,E,...] [--mix C] [--seconds S]
+// lab_speed --point 1 --n N --eta E [--cell-order 0|1]: one point, this process (0: without
+//   the renumbering in cell order, to see what it brings).
 //   defaults: N = 1000,10000,100000,1000000; eta = 0.3,0.5,0.7; C = 20 collisions per disc
 //   from the square lattice before timing; about S = 1 s of collisions timed per point.
+// Rates are per second of the process's processor time (also per second of the wall clock,
+// which on a shared machine counts the waits for a core too).
 // Every point runs in a process of its own (this program started again), so each one's peak
 // memory is its own.
 
-#include <unistd.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,6 +32,14 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Processor time of this process [s]: on a machine shared with other work the wall clock
+// also counts the time the process waited for a core, the processor time only its own.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + 1e-9 * t.tv_nsec;
 }
 
 std::string Processor() {
@@ -57,7 +70,7 @@ std::vector<T> List(const char* text) {
 }
 
 // One point, in this process: prints one table row.
-int Point(int n, double eta, double mix, double seconds) {
+int Point(int n, double eta, double mix, double seconds, bool cellOrder) {
   const long before = StatusKb("VmRSS");
   DiscStart start;
   if (!LatticeStart(n, eta, 1.0, 1, start)) {
@@ -65,27 +78,30 @@ int Point(int n, double eta, double mix, double seconds) {
     return 0;
   }
   EventDiscs engine(start);
+  engine.KeepCellOrder(cellOrder);
   start = DiscStart{};  // only the engine's own memory counts
   DiscCollision hit;
   const long mixing = static_cast<long>(mix * n / 2);  // two discs per collision
-  const Clock::time_point mixStart = Clock::now();
+  const double mixStart = CpuSeconds();
   for (long c = 0; c < mixing; ++c) engine.NextCollision(hit);
-  const double mixTook = Seconds(mixStart);
+  const double mixTook = CpuSeconds() - mixStart;
   const long held = StatusKb("VmRSS") - before;
 
   const int64_t events0 = engine.EventsProcessed();
   long collisions = 0;
   const int batch = 20000;
   const Clock::time_point begin = Clock::now();
-  double elapsed = 0;
+  const double cpuBegin = CpuSeconds();
+  double cpu = 0;
   do {
     for (int k = 0; k < batch; ++k) engine.NextCollision(hit);
     collisions += batch;
-    elapsed = Seconds(begin);
-  } while (elapsed < seconds);
+    cpu = CpuSeconds() - cpuBegin;
+  } while (cpu < seconds);
+  const double wall = Seconds(begin);
   const double events = static_cast<double>(engine.EventsProcessed() - events0) / collisions;
-  std::printf("| %8d | %.1f | %6.2f | %6.2f | %5.2f | %7.1f | %7.1f |\n", n, eta, collisions / elapsed * 1e-6,
-              mixing / mixTook * 1e-6, events, held / 1024.0, StatusKb("VmHWM") / 1024.0);
+  std::printf("| %8d | %.1f | %6.2f | %6.2f | %6.2f | %5.2f | %7.1f | %7.1f |\n", n, eta, collisions / cpu * 1e-6,
+              collisions / wall * 1e-6, mixing / mixTook * 1e-6, events, held / 1024.0, StatusKb("VmHWM") / 1024.0);
   return 0;
 }
 
@@ -96,20 +112,21 @@ int main(int argc, char** argv) {
   const char* etas = "0.3,0.5,0.7";
   const char* mix = "20";
   const char* seconds = "1";
-  bool one = false;
+  bool one = false, cellOrder = true;
   for (int a = 1; a + 1 < argc; a += 2) {
     if (!std::strcmp(argv[a], "--n")) sizes = argv[a + 1];
     if (!std::strcmp(argv[a], "--eta")) etas = argv[a + 1];
     if (!std::strcmp(argv[a], "--mix")) mix = argv[a + 1];
     if (!std::strcmp(argv[a], "--seconds")) seconds = argv[a + 1];
     if (!std::strcmp(argv[a], "--point")) one = true;
+    if (!std::strcmp(argv[a], "--cell-order")) cellOrder = std::atoi(argv[a + 1]) != 0;
   }
-  if (one) return Point(List<int>(sizes)[0], List<double>(etas)[0], std::atof(mix), std::atof(seconds));
+  if (one) return Point(List<int>(sizes)[0], List<double>(etas)[0], std::atof(mix), std::atof(seconds), cellOrder);
 
   std::printf("Exact hard discs after %s collisions per disc from the lattice, one core, %s\n", mix,
               Processor().c_str());
-  std::printf("| N | eta | M collisions/s | M/s while mixing | events/collision | engine MB | peak MB |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("| N | eta | M collisions/s | M/s wall clock | M/s while mixing | events/collision | engine MB | peak MB |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   std::fflush(stdout);
   for (const int n : List<int>(sizes)) {
     for (const double eta : List<double>(etas)) {

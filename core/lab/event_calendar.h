@@ -51,6 +51,17 @@ class EventCalendar {
   template <class Visit>
   void ForEach(Visit visit) const;
 
+  /// Up to `most` slots of live entries that come soon after the earliest (for fetching
+  /// ahead; not in order); returns how many.
+  int Following(int32_t* slots, int most) const {
+    int found = 0;
+    for (size_t k = 1; k < window_.size() && k <= 2 && found < most; ++k) {
+      const int32_t slot = pool_[window_[k].Entry].Slot;
+      if (slot != Dead) slots[found++] = slot;
+    }
+    return found;
+  }
+
   /// Renames the slots of every live entry: slot s becomes map[s].
   void Renumber(const std::vector<int32_t>& map);
 

@@ -15,6 +15,11 @@ constexpr double Pi = 3.141592653589793238462643383279502884;
 // the discs could hardly move off their sites.
 constexpr double HighestLatticePacking = 0.75;
 
+// Events a calendar bucket holds on average: a few, so that the window knows the next
+// events soon enough for their discs to be fetched ahead (see NextCollision), and the ring
+// reaches far.
+constexpr double EventsPerBucket = 4.0;
+
 // Cells are this much wider than a diameter, so that the rounding of lazily computed
 // positions (far below this) can never hide a pair in a non-neighbouring cell.
 constexpr double CellMargin = 1e-9;
@@ -152,7 +157,7 @@ EventDiscs::EventDiscs(const DiscStart& start)
   nextUpkeep_ = UpkeepEvery();
 }
 
-size_t EventDiscs::CalendarBuckets() const { return 4 * discs_.size(); }
+size_t EventDiscs::CalendarBuckets() const { return discs_.size(); }
 
 int64_t EventDiscs::UpkeepEvery() const { return 4 * static_cast<int64_t>(discs_.size()) + 1024; }
 
@@ -182,10 +187,10 @@ void EventDiscs::Refile(double shift) {
   const double span = now_ - calendarFrom_;
   double width;
   if (taken >= static_cast<int64_t>(discs_.size()) && span > 0.0) {
-    width = span / taken;
+    width = EventsPerBucket * span / taken;
   } else if (!live.empty() && sum > 0.0) {
     // Each disc's next event is about one mean delay away.
-    width = sum / static_cast<double>(live.size()) / static_cast<double>(live.size());
+    width = EventsPerBucket * sum / static_cast<double>(live.size()) / static_cast<double>(live.size());
   } else {
     width = 1.0;
   }
@@ -409,6 +414,7 @@ bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
     if (until == Never && ++quiet > quietLimit) return false;
     calendar_.Take();
     ++events_;
+    FetchAhead();
     const int a = due.Slot;
     Disc& own = discs_[a];
     own.Entry = -1;
@@ -449,6 +455,23 @@ bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
     return true;
   }
   return false;
+}
+
+void EventDiscs::FetchAhead() const {
+  // The events after this one are known while this one is done: their discs and the rows of
+  // cells around them are asked for now, so that their cache misses overlap this event's
+  // work instead of following it. A hint only; nothing depends on it.
+  int32_t next[2];
+  const int known = calendar_.Following(next, 2);
+  for (int k = 0; k < known; ++k) {
+    const Disc& d = discs_[next[k]];
+    __builtin_prefetch(&d);
+    const int row = d.Cy, col = d.Cx > 0 ? d.Cx - 1 : 0;
+    for (int o = -1; o <= 1; ++o) {
+      const int r = row + o < 0 ? cells_ - 1 : (row + o == cells_ ? 0 : row + o);
+      __builtin_prefetch(&grid_[CellIndex(col, r)]);
+    }
+  }
 }
 
 void EventDiscs::Upkeep() {

@@ -181,6 +181,7 @@ class EventDiscs {
   size_t CalendarBuckets() const;       // the calendar ring's size
   int64_t UpkeepEvery() const;          // events between two upkeeps
   void Upkeep();                        // rebase if due, renumber, calendar width anew
+  void FetchAhead() const;              // cache hints for the next events' discs and cells
   void Rebase();                        // every time moved back by now_; now_ := 0
   void Renumber();                      // slots in the cells' Z order
   void Refile(double shift);            // the calendar anew, its times moved back by shift

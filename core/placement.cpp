@@ -3,33 +3,85 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/sim_state.h"
 
 namespace {
 
-// True when (x, y) is farther than Diameter from every molecule 1..i-1. The distances are
-// plain Euclidean ones between stored coordinates: placement ignores the joined edges.
-// The square root is taken only where the squared distance is within a relative 1e-7 of
-// Diameter squared, far more than the rounding of either: elsewhere the comparison of the
-// squares gives the same answer.
-bool IsFreePosition(int i, double x, double y) {
-  const SimStateRecord& s = SimState;
-  const double d = s.Diameter;
-  const bool squares = d >= 1e-100 && d <= 1e100;
-  const double dd = d * d;
-  const double surelyFar = dd * (1 + 1e-7), surelyNear = dd * (1 - 1e-7);
-  for (int j = 1; j <= i - 1; ++j) {
+// Whether (x, y) is within Diameter of molecule j: the plain Euclidean distance between
+// stored coordinates (placement ignores the joined edges). The square root is taken only
+// where the squared distance is within a relative 1e-7 of Diameter squared, far more than
+// the rounding of either: elsewhere the comparison of the squares gives the same answer.
+struct Nearness {
+  double d, surelyFar, surelyNear;
+  bool squares;
+  explicit Nearness(double diameter)
+      : d(diameter),
+        surelyFar(diameter * diameter * (1 + 1e-7)),
+        surelyNear(diameter * diameter * (1 - 1e-7)),
+        squares(diameter >= 1e-100 && diameter <= 1e100) {}
+  bool Near(double x, double y, int j) const {
+    const SimStateRecord& s = SimState;
     const double dx = x - s.X[j];
     const double dy = y - s.Y[j];
     const double q = dx * dx + dy * dy;
-    if (squares && q > surelyFar) continue;
-    if (squares && q < surelyNear) return false;
-    const double distance = std::sqrt(q);
-    if (distance <= d) return false;
+    if (squares && q > surelyFar) return false;
+    if (squares && q < surelyNear) return true;
+    return std::sqrt(q) <= d;
   }
-  return true;
-}
+};
+
+// The molecules placed so far, filed in square cells at least a little wider than Diameter
+// (at most 256 across), so that a candidate is compared only with those of the 3 x 3 cells
+// around it: a molecule within Diameter of it lies in one of them. Whether any molecule is
+// near does not depend on the order they are looked at, so the answer is the one every
+// molecule 1..i-1 gives. A diameter the cells cannot serve (not a normal positive size, or as
+// wide as the room) makes one cell, which holds them all.
+class PlacedMolecules {
+ public:
+  PlacedMolecules() : near_(SimState.Diameter) {
+    const SimStateRecord& s = SimState;
+    const double across = s.RoomSize / (s.Diameter * (1 + 1e-6));
+    cells_ = near_.squares && across >= 1 && across < 1e9 ? static_cast<int>(across) : 1;
+    if (cells_ > 256) cells_ = 256;
+    width_ = cells_ > 1 ? s.RoomSize / cells_ : 1.0;
+    first_.assign(static_cast<size_t>(cells_) * cells_, 0);
+    next_.assign(static_cast<size_t>(s.NumMolecules) + 1, 0);
+  }
+
+  /// True when (x, y) is farther than Diameter from every molecule filed.
+  bool Free(double x, double y) const {
+    const int cx = Cell(x), cy = Cell(y);
+    for (int oy = cy > 0 ? cy - 1 : 0; oy <= cy + 1 && oy < cells_; ++oy) {
+      for (int ox = cx > 0 ? cx - 1 : 0; ox <= cx + 1 && ox < cells_; ++ox) {
+        for (int j = first_[static_cast<size_t>(oy) * cells_ + ox]; j != 0; j = next_[j]) {
+          if (near_.Near(x, y, j)) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  /// Files molecule i at its place.
+  void Add(int i) {
+    const int c = Cell(SimState.Y[i]) * cells_ + Cell(SimState.X[i]);
+    next_[i] = first_[c];
+    first_[c] = i;
+  }
+
+ private:
+  int Cell(double p) const {
+    if (cells_ == 1) return 0;
+    const double c = p / width_;
+    return c < 0 ? 0 : (c >= cells_ - 1 ? cells_ - 1 : static_cast<int>(c));
+  }
+  Nearness near_;
+  int cells_ = 1;
+  double width_ = 1;        // [length]
+  std::vector<int> first_;  // per cell: its last molecule filed, or 0
+  std::vector<int> next_;   // per molecule: the one filed before it in its cell, or 0
+};
 
 // Whether squared speed q belongs to a speed strictly between 0.999 and 1.0: the square
 // root is monotonic and exact at 1, so only a q from 0.998 (whose root is 0.998999...) up
@@ -103,6 +155,7 @@ void DrawStartingVelocity(int i, Velocity velocity) {
 // Accidental: x, y for every position candidate, then vx, vy for every velocity candidate.
 PlacementResult PlaceAccidental() {
   SimStateRecord& s = SimState;
+  PlacedMolecules placed;
   for (int i = 1; i <= s.NumMolecules; ++i) {
     long attempts = 0;
     do {
@@ -110,7 +163,8 @@ PlacementResult PlaceAccidental() {
       ++attempts;
       s.X[i] = RandomReal() * s.RoomSize;
       s.Y[i] = RandomReal() * s.RoomSize;
-    } while (!IsFreePosition(i, s.X[i], s.Y[i]));
+    } while (!placed.Free(s.X[i], s.Y[i]));
+    placed.Add(i);
     // The speed test accepts about one candidate in 640 and the generator has full
     // period, so this loop ends quickly and needs no bound.
     DrawStartingVelocity<2>(i, [](const double* r, double& vx, double& vy) {
@@ -123,7 +177,7 @@ PlacementResult PlaceAccidental() {
 
 // One molecule of an edge line at x = lineX, moving along x with the given sign: y for
 // every position candidate, then vx for every velocity candidate.
-bool PlaceOnLine(int i, double lineX, double direction) {
+bool PlaceOnLine(PlacedMolecules& placed, int i, double lineX, double direction) {
   SimStateRecord& s = SimState;
   long attempts = 0;
   do {
@@ -131,7 +185,8 @@ bool PlaceOnLine(int i, double lineX, double direction) {
     ++attempts;
     s.X[i] = lineX;
     s.Y[i] = RandomReal() * s.RoomSize;
-  } while (!IsFreePosition(i, s.X[i], s.Y[i]));
+  } while (!placed.Free(s.X[i], s.Y[i]));
+  placed.Add(i);
   DrawStartingVelocity<1>(i, [direction](const double* r, double& vx, double& vy) {
     vx = direction * std::fabs(r[0] * 2.0 - 1.0);
     vy = 0;
@@ -144,11 +199,12 @@ bool PlaceOnLine(int i, double lineX, double direction) {
 PlacementResult PlaceEdgeLine() {
   SimStateRecord& s = SimState;
   const int h = s.NumMolecules / 2;
+  PlacedMolecules placed;
   for (int i = 1; i <= h; ++i) {
-    if (!PlaceOnLine(i, 0, 1.0)) return PlacementResult::NoRoom;
+    if (!PlaceOnLine(placed, i, 0, 1.0)) return PlacementResult::NoRoom;
   }
   for (int i = h + 1; i <= s.NumMolecules; ++i) {
-    if (!PlaceOnLine(i, s.RoomSize, -1.0)) return PlacementResult::NoRoom;
+    if (!PlaceOnLine(placed, i, s.RoomSize, -1.0)) return PlacementResult::NoRoom;
   }
   return PlacementResult::Placed;
 }

@@ -86,6 +86,33 @@ TEST_F(PlacementTest, AccidentalDrawsInOrderAndContinuesTheSequence) {
   EXPECT_GT(r.rejectedPositions, 10) << "the case should exercise the redraw of positions";
 }
 
+TEST_F(PlacementTest, AccidentalIsTheSameDrawForDrawAtEverySizeAndDiameter) {
+  // The placement looks only at the molecules in the cells around a candidate; the replay
+  // looks at every molecule. Full and dense rooms, a diameter of a few cells across the room
+  // and one far below any cell the room would need.
+  struct Case {
+    int molecules;
+    double density, diameter;
+  };
+  for (const Case c : {Case{1000, 0.5, 0.1}, Case{300, 1.0, 0.6}, Case{12, 0.3, 1.2}, Case{200, 0.5, 1e-9},
+                       Case{2, 0.02, 3.0}}) {
+    SCOPED_TRACE(std::to_string(c.molecules) + " at " + std::to_string(c.diameter));
+    RandomSeed = 7;
+    ASSERT_EQ(SetUpExperiment(static_cast<int16_t>(c.molecules), c.density, c.diameter, 1000,
+                              PlacementMode::Accidental),
+              PlacementResult::Placed);
+    ReplayedRoom r;
+    r.gen.seed = 7;
+    r.size = SimState.RoomSize;
+    r.diameter = c.diameter;
+    for (int i = 0; i < c.molecules; ++i) r.AddScattered();
+    ExpectSameMolecules(r);
+    if (c.density >= 1.0) {
+      EXPECT_GT(r.rejectedPositions, 10) << "the case should exercise the redraw of positions";
+    }
+  }
+}
+
 TEST_F(PlacementTest, EdgeLineDrawsInOrder) {
   for (int n : {1, 2, 5, 41}) {
     SCOPED_TRACE("molecules " + std::to_string(n));

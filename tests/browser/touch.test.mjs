@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  canvasPicture, openPage, pageFile, runNative, settled, sleep, startBrowser, stored, waitForOutput, waitForPicture,
+  canvasPicture, differences, openPage, pageFile, runNative, settled, sleep, startBrowser, stored, waitForOutput, waitForPicture,
   wholePointOn, W,
 } from './support.mjs';
 
@@ -152,6 +152,22 @@ describe('a lesson by touch alone', () => {
     assert.equal(acts.length, 1, `the step time after the held touch matches ${acts} presses`);
     assert.ok(acts[0] >= 6 && acts[0] <= 8, `${acts[0]} acts in about a second`);
     await page.keyboard.press('s');
+    await page.close();
+  });
+
+  test('Caps Lock is told beside the picture, which stays as it is', async () => {
+    const { page } = await openPage(site.browser, site.url, TABLET);
+    await settled(page);
+    const before = await canvasPicture(page);
+    const notice = () => page.$eval('#caps', (e) => !e.hidden && e.getBoundingClientRect().height > 0);
+    assert.equal(await notice(), false);
+    for (const [on, type] of [[true, 'keydown'], [true, 'keyup'], [false, 'keydown']]) {
+      await page.evaluate((capsLock, kind) => window.dispatchEvent(
+        new KeyboardEvent(kind, { key: 'CapsLock', modifierCapsLock: capsLock })), on, type);
+      assert.equal(await notice(), on, `${type} with Caps Lock ${on ? 'on' : 'off'}`);
+    }
+    await settled(page);
+    assert.equal(differences(await canvasPicture(page), before).count, 0, 'the picture unchanged');
     await page.close();
   });
 });

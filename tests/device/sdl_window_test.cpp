@@ -114,6 +114,24 @@ TEST_F(SdlWindowOnXvfb, StaysAtLeast640x480) {
   EXPECT_GE(height, 480);
 }
 
+TEST_F(SdlWindowOnXvfb, TellsCapsLockInItsTitleOnly) {
+  OPEN_WINDOW_ON_XVFB();
+  support::XDisplay x;
+  ASSERT_TRUE(x.Open());
+  const unsigned long window = x.WaitForWindow(kWindowTitle, kPatience, [] { Poll(0.02); });
+  ASSERT_NE(window, 0u);
+  int width = 0, height = 0;
+  const std::vector<uint32_t> before = x.Pixels(window, width, height);
+  // Caps Lock on: the title says so; off again: the title as it was.
+  constexpr unsigned long kCapsLockKey = 0xFFE5;  // XK_Caps_Lock
+  const std::string capsTitle = std::string(kWindowTitle) + " - Caps Lock is on: the command keys are small letters";
+  x.PressKey(window, kCapsLockKey);
+  EXPECT_NE(x.WaitForWindow(capsTitle, kPatience, [] { Poll(0.02); }), 0u);
+  EXPECT_EQ(x.Pixels(window, width, height), before) << "the picture is the same";
+  x.PressKey(window, kCapsLockKey);
+  EXPECT_NE(x.WaitForWindow(kWindowTitle, kPatience, [] { Poll(0.02); }), 0u);
+}
+
 // A window size (0 for full screen through F11) and where the picture must be in it.
 struct PlaceCase {
   int width, height;     // [pixels] asked for; 0 x 0 presses F11, -1 x -1 F11 twice

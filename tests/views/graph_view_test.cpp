@@ -10,6 +10,7 @@
 #include "tests/support/test_files.h"
 #include "ui/device/device.h"
 #include "ui/screen.h"
+#include "ui/shell_state.h"
 #include "views/graph_view.h"
 
 namespace {
@@ -51,6 +52,16 @@ const GraphCase kCases[] = {
     {"EnergySkipsSlotsHoldingZero", "Wk", [] { Histories({0, 0, 0}, {0, 0, 0}, {1, 0, 1}); },
      {{"the curve", 14, 100, 81, 100, 81, true},
       {"no dip to the empty slot", 14, 51, 82, 120, 239, false}}},
+    // Ten classes: one molecule of 32 at speed 0.5 (class 0.4 to 0.6, line at x 110), the
+    // others at rest (in no class): Round(120 x 1 x 2 / 32) = Round(7.5) = 8 pixels high.
+    {"SpeedLineHeightRounded", "\xB3V\xB3",
+     [] {
+       SimState.NumMolecules = 32;
+       SimState.Vx[1] = 0.5;
+     },
+     {{"the line's top", 14, 110, 232, 110, 232, true},
+      {"nothing above it", 14, 100, 80, 120, 231, false},
+      {"no other class", 14, 51, 233, 108, 239, false}}},
     // The right-hand label shows the last sample's value at the row of the first sample.
     {"MomentumLastLabelAtTheFirstSamplesRow", "Lm",
      [] { Histories({0, 0, 0}, {10, 0, -5}, {1, 1, 1}); },
@@ -66,6 +77,7 @@ TEST_P(GraphDrawing, PutsItsPixelsWhereTheFormulasSay) {
   SimState.NumMolecules = 1;
   SimState.NumSteps = 1000;
   SimState.StepNumber = 300;
+  XRatioStep = 0;  // ten speed classes
   c.setUp();
   device::UseHeadlessBackend("", harness::FreshDir());
   int driver = DETECT, mode = 0;

@@ -61,6 +61,7 @@ TEST(IoDataFile, LoadThenSaveGivesTheSameFileAndKeepsTheDensity) {
                                       "1500"}));
   const harness::Image loaded = harness::ExpectShot(run, "loaded");
   EXPECT_EQ(io_test::TextCells(loaded, 230, 280, 4), 9) << "\"loaded...\"";
+  EXPECT_GT(loaded.Count(4, 230, 280, 237, 280), 0) << "the l's top on row 280";
   EXPECT_EQ(io_test::TextCells(loaded, 530, 270, 4, 12), 6) << "in.mol beside File in use:";
 }
 
@@ -102,8 +103,10 @@ TEST(IoDataFile, AnswerNAndMissingFileChangeNothing) {
   EXPECT_EQ(harness::ReadFile(dir + "/tirvak.cfg"), io_test::DefaultConfig());
   const harness::Image no = harness::ExpectShot(run, "no");
   EXPECT_EQ(no.Count(4, 220, 280, 380, 287), 0) << "no result line after n";
-  EXPECT_EQ(io_test::TextCells(harness::ExpectShot(run, "missing"), 220, 280, 4), 20)
-      << "\"File doesnot exists!\"";
+  const harness::Image missing = harness::ExpectShot(run, "missing");
+  EXPECT_EQ(io_test::TextCells(missing, 220, 280, 4), 20) << "\"File doesnot exists!\"";
+  EXPECT_GT(missing.Count(4, 220, 280, 220, 287), 0) << "the F's stem on column 220";
+  EXPECT_GT(missing.Count(4, 220, 280, 227, 280), 0) << "the F's top on row 280";
 }
 
 TEST(IoDataFile, AfterNTheShownNameStaysUntilTheScreenIsDrawnAgain) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double Forever = std::numeric_limits<double>::infinity();
+constexpr double kForever = std::numeric_limits<double>::infinity();
 
 LiveSettings MakeSettings(int n, double eta, double seed, bool triangular) {
   LiveSettings s;
@@ -69,7 +69,7 @@ class LabPage {
   }
   /// Exactly `count` collisions (fewer only if no disc moves).
   double RunCollisions(double count) {
-    return static_cast<double>(gas_.Run(Forever, static_cast<int64_t>(count)));
+    return static_cast<double>(gas_.Run(kForever, static_cast<int64_t>(count)));
   }
 
   int Count() const { return gas_.Count(); }

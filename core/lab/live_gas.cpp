@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr double D = 1.0;  // the lab measures lengths in diameters
-constexpr int MostDiscs = 1000000;
-constexpr double HighestPacking = 0.76;
+constexpr double kDiameter = 1.0;  // the lab measures lengths in diameters
+constexpr int kMostDiscs = 1000000;
+constexpr double kHighestPacking = 0.76;
 // The closest pair may come this much nearer than contact allows by the rounding of the
 // scaled centres; the compression leaves it this far apart, relative to d.
-constexpr double ContactMargin = 1e-9;
+constexpr double kContactMargin = 1e-9;
 
 // x brought into [0, L) after a flight or a scaling that may have taken it a little out.
 double IntoRoom(double x, double side) {
@@ -29,11 +29,11 @@ double IntoRoom(double x, double side) {
 }  // namespace
 
 const char* LiveRefusal(const LiveSettings& s) {
-  if (s.Discs < FewestDiscs || s.Discs > MostDiscs) return "from 3 to 1,000,000 discs";
-  if (!(s.Packing > 0.0) || s.Packing > HighestPacking) return "the packing fraction must lie in (0, 0.76]";
-  const double side = SideForPacking(s.Discs, D, s.Packing);
-  if (!(side >= EventDiscs::SmallestSide(D))) return "the room would be narrower than three diameters";
-  if (!(side <= EventDiscs::LargestSide(D))) return "the room would be wider than 2048 diameters";
+  if (s.Discs < FewestDiscs || s.Discs > kMostDiscs) return "from 3 to 1,000,000 discs";
+  if (!(s.Packing > 0.0) || s.Packing > kHighestPacking) return "the packing fraction must lie in (0, 0.76]";
+  const double side = SideForPacking(s.Discs, kDiameter, s.Packing);
+  if (!(side >= EventDiscs::SmallestSide(kDiameter))) return "the room would be narrower than three diameters";
+  if (!(side <= EventDiscs::LargestSide(kDiameter))) return "the room would be wider than 2048 diameters";
   if (!(s.SettlePerDisc >= 0) || !(s.BlockPerDisc > 0)) return "settling and blocks need positive lengths";
   return nullptr;
 }
@@ -43,22 +43,22 @@ LiveGas::LiveGas(const LiveSettings& settings) : settings_(settings) {
   const double eta = settings.Packing;
   blockLength_ = std::max<int64_t>(1, std::llround(settings.BlockPerDisc * n / 2.0));
   DiscStart start;
-  bool placed = settings.Triangular && TriangularStart(n, eta, D, settings.Seed, start);
+  bool placed = settings.Triangular && TriangularStart(n, eta, kDiameter, settings.Seed, start);
   // The square lattice, as the command-line lab starts, wherever it holds the discs.
-  if (!placed) placed = eta < LatticePackingLimit(n) && LatticeStart(n, eta, D, settings.Seed, start);
+  if (!placed) placed = eta < LatticePackingLimit(n) && LatticeStart(n, eta, kDiameter, settings.Seed, start);
   if (!placed) {
     // Denser than the lattice holds: start at the most it holds, in a room of at least
     // three diameters, and compress.
     const double fit = std::min(0.95 * std::min(LatticePackingLimit(n), 0.75),
-                                PackingFraction(n, D, 1.01 * EventDiscs::SmallestSide(D)));
-    LatticeStart(n, fit, D, settings.Seed, start);
+                                PackingFraction(n, kDiameter, 1.01 * EventDiscs::SmallestSide(kDiameter)));
+    LatticeStart(n, fit, kDiameter, settings.Seed, start);
   }
   Rebuild(start);
   kineticSet_ = kinetic0_;
   // A compression by steps, the gas running for about half a collision per disc between
   // them (for a time, not up to a collision, whose pair would be left in contact).
   for (int round = 0; round < 100000 && Packing() < eta * (1 - 1e-12); ++round) {
-    Run(0.5 / EnskogCollisionRate(Packing(), Temperature(), D), std::numeric_limits<int64_t>::max());
+    Run(0.5 / EnskogCollisionRate(Packing(), Temperature(), kDiameter), std::numeric_limits<int64_t>::max());
     CompressToward(eta, 0.01);
   }
   collisions_ = 0;
@@ -116,7 +116,7 @@ int64_t LiveGas::Run(double time, int64_t most) {
 
 int LiveGas::Count() const { return engine_->Count(); }
 double LiveGas::Side() const { return engine_->Side(); }
-double LiveGas::Packing() const { return PackingFraction(Count(), D, Side()); }
+double LiveGas::Packing() const { return PackingFraction(Count(), kDiameter, Side()); }
 
 void LiveGas::Position(int i, double& x, double& y) const {
   engine_->Position(i, x, y);
@@ -131,7 +131,7 @@ double LiveGas::Vy(int i) const { return engine_->Vy(i); }
 DiscStart LiveGas::Now() const {
   DiscStart s;
   s.Side = Side();
-  s.Diameter = D;
+  s.Diameter = kDiameter;
   const int n = Count();
   s.X.resize(n);
   s.Y.resize(n);
@@ -153,7 +153,7 @@ double LiveGas::SmallestSeparation() const {
   // Every pair closer than 1.5 d at the clock, through the nearest image.
   double closest = std::numeric_limits<double>::infinity();
   const DiscStart now = Now();
-  ForEachPairWithin(now, std::min(1.5 * D, 0.5 * now.Side), [&](int, int, double dx, double dy) {
+  ForEachPairWithin(now, std::min(1.5 * kDiameter, 0.5 * now.Side), [&](int, int, double dx, double dy) {
     closest = std::min(closest, std::sqrt(dx * dx + dy * dy));
   });
   return closest;
@@ -173,8 +173,8 @@ void LiveGas::ScaleSpeeds(double factor) {
 double LiveGas::CompressToward(double eta, double mostStep) {
   const int n = Count();
   const double side = Side();
-  const double target = std::clamp(SideForPacking(n, D, eta), EventDiscs::SmallestSide(D),
-                                   EventDiscs::LargestSide(D));
+  const double target = std::clamp(SideForPacking(n, kDiameter, eta), EventDiscs::SmallestSide(kDiameter),
+                                   EventDiscs::LargestSide(kDiameter));
   if (target == side) return Packing();
   DiscStart s = Now();
   double scale = std::max(target / side, 1.0 - mostStep);
@@ -182,12 +182,12 @@ double LiveGas::CompressToward(double eta, double mostStep) {
     scale = std::min(target / side, 1.0 + mostStep);
   } else {
     // Pairs closer than d / scale would overlap after the scaling.
-    const double range = std::min(D / scale, 0.5 * side);
+    const double range = std::min(kDiameter / scale, 0.5 * side);
     double closest = std::numeric_limits<double>::infinity();  // none that near: no limit
     ForEachPairWithin(s, range, [&](int, int, double dx, double dy) {
       closest = std::min(closest, std::sqrt(dx * dx + dy * dy));
     });
-    scale = std::max(scale, D * (1 + ContactMargin) / closest);
+    scale = std::max(scale, kDiameter * (1 + kContactMargin) / closest);
     if (!(scale < 1.0)) return Packing();  // a pair in contact: run on first
   }
   // The room exactly as asked once it is reached, so the packing fraction reads as set.

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double Pi = 3.141592653589793238462643383279502884;
+constexpr double kPi = 3.141592653589793238462643383279502884;
 
 }  // namespace
 
@@ -39,14 +39,14 @@ void ForEachPairWithin(const DiscStart& discs, double range,
     head[cell] = i;
   }
   // Each pair of cells once: a cell with itself and with four of its eight neighbours.
-  static constexpr int Forward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  static constexpr int kForward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
   for (int cy = 0; cy < m; ++cy) {
     for (int cx = 0; cx < m; ++cx) {
       const int cell = cy * m + cx;
       for (int i = head[cell]; i >= 0; i = next[i]) {
         for (int j = next[i]; j >= 0; j = next[j]) look(i, j);
       }
-      for (const auto& f : Forward) {
+      for (const auto& f : kForward) {
         const int ox = (cx + f[0] + m) % m, oy = (cy + f[1] + m) % m;
         const int other = oy * m + ox;
         for (int i = head[cell]; i >= 0; i = next[i]) {
@@ -109,7 +109,7 @@ PairDistribution PairCorrelation(const DiscStart& discs, double rMax, int bins) 
   for (int b = 0; b < bins; ++b) {
     const double inner = b * g.BinWidth, outer = (b + 1) * g.BinWidth;
     g.R[b] = 0.5 * (inner + outer);
-    const double expected = pairsPerArea * Pi * (outer * outer - inner * inner);
+    const double expected = pairsPerArea * kPi * (outer * outer - inner * inner);
     g.G[b] = expected > 0 ? g.Pairs[b] / expected : 0.0;
   }
   return g;

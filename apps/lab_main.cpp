@@ -24,6 +24,7 @@
 
 #include "core/lab/eos.h"
 #include "core/lab/sweep.h"
+#include "io/lab/configuration.h"
 #include "io/lab/eos_report.h"
 #include "io/file_access.h"
 #include "io/text_file.h"
@@ -51,6 +52,8 @@ struct LabCommand {
   int shard = 0, shards = 0;  // 0 0: the whole sweep
   std::string outDir = ".";
   std::vector<std::string> mergeDirs;
+  std::string startFrom;  // a configuration file, or ""
+  bool checkpoint = false;
 };
 
 constexpr const char* Description =
@@ -288,6 +291,16 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
               "or less compressed to eta faster than it can order (no lattice's bias)."))
       ->type_name("S")
       ->default_str(c.start);
+  CLI::Option* from = eos.add_option(
+      "--start-from", c.startFrom,
+      Wrap("start every run from the configuration in FILE (its discs and room give N and eta; "
+           "its velocities the run of its own seed, other seeds draw theirs at its energy); "
+           "the format is in the manual."));
+  from->type_name("FILE");
+  eos.add_flag("--checkpoint", c.checkpoint,
+               Wrap("write each run's configuration, as --start-from reads it, to "
+                    "configuration-RUN.txt in the output folder at the end and every ten "
+                    "minutes (exact model)."));
   AddNumber(eos, "--jobs", "J", c.jobs, 1,
             "threads the runs share (default: all cores); the output is the same whatever J.")
       ->default_str("all cores");
@@ -303,6 +316,7 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
          Wrap("run only the K-th of M equal shares of the runs (1 <= K <= M) and write their "
               "replicas.csv; hardspheres-lab merge makes eos.csv and eos.png of all shares."))
       ->type_name("K/M");
+  for (const char* fixed : {"--n", "--eta", "--start"}) from->excludes(eos.get_option(fixed));
   eos.add_option("--out", c.outDir, Wrap("folder for eos.csv, eos.png and replicas.csv (. is the current folder)."))
       ->type_name("DIR")
       ->capture_default_str();
@@ -418,6 +432,9 @@ std::vector<std::string> OutputPaths(const std::string& outDir) {
   return {(dir / "eos.csv").string(), (dir / "eos.png").string(), (dir / "replicas.csv").string()};
 }
 
+// A configuration file holds about 80 bytes a disc: room for ten million discs.
+constexpr size_t MostConfigurationBytes = size_t{1} << 30;
+
 // hardspheres-lab eos.
 int Eos(LabCommand& command) {
   SweepPlan& plan = command.plan;
@@ -427,11 +444,36 @@ int Eos(LabCommand& command) {
     plan.Seeds.clear();
     for (int r = 0; r < command.replicas; ++r) plan.Seeds.push_back(plan.Settings.Seed + r);
   }
+  if (!command.startFrom.empty()) {
+    std::string text, error;
+    auto from = std::make_shared<LabConfiguration>();
+    if (fileaccess::ReadWholeFile(command.startFrom, text, MostConfigurationBytes) != 0) {
+      std::cerr << "hardspheres-lab: cannot read " << command.startFrom << "\n";
+      return 1;
+    }
+    if (!ReadConfiguration(text, *from, error)) return Refuse(command.startFrom + ", " + error);
+    plan.Settings.Start = LabStart::Given;
+    plan.Settings.Discs = static_cast<int>(from->Discs.X.size());
+    plan.Packings = {PackingFraction(plan.Settings.Discs, from->Discs.Diameter, from->Discs.Side)};
+    plan.Settings.From = from;
+  }
   std::string which;
   if (const char* why = FirstRefusal(command, which)) return Refuse(which + ": " + why);
   if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir))) return 1;
 
-  const std::vector<SweepRun> all = SweepRuns(plan);
+  std::vector<SweepRun> all = SweepRuns(plan);
+  if (command.checkpoint) {
+    for (SweepRun& run : all) {
+      if (run.Model != LabModel::Exact) continue;
+      const std::string path =
+          (fs::path(command.outDir) / ("configuration-" + std::to_string(run.Index) + ".txt")).string();
+      run.Settings.Checkpoint = [path](const LabConfiguration& c) {
+        if (fileaccess::ReplaceFile(path, ConfigurationText(c)) != 0) {
+          std::cerr << "hardspheres-lab: cannot write " << path << "\n";
+        }
+      };
+    }
+  }
   const bool shard = command.shards > 0;
   const std::vector<SweepRun> runs = shard ? ShardRuns(all, command.shard, command.shards) : all;
   const std::vector<EosResult> results = RunPoints(runs, command.jobs);

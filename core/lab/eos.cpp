@@ -1,5 +1,6 @@
 #include "core/lab/eos.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -113,15 +114,56 @@ const char* LabStartName(LabStart start) {
   switch (start) {
     case LabStart::Triangular: return "triangular";
     case LabStart::Compressed: return "compressed";
+    case LabStart::Given: return "given";
     case LabStart::Square: break;
   }
   return "square";
 }
 
+namespace {
+
+// The start of LabStart::Given (see EosSettings::From).
+bool GivenStart(const LabConfiguration& from, uint64_t seed, DiscStart& start) {
+  DiscStart s = from.Discs;
+  const int n = static_cast<int>(s.X.size());
+  if (n < FewestDiscs || s.Vx.size() != s.X.size()) return false;
+  const auto kinetic = [](const DiscStart& d) {
+    double sum = 0;
+    for (size_t i = 0; i < d.Vx.size(); ++i) sum += 0.5 * (d.Vx[i] * d.Vx[i] + d.Vy[i] * d.Vy[i]);
+    return sum;
+  };
+  if (seed != from.Seed) {
+    // Velocities of this seed, from the square start in a room where it fits.
+    DiscStart drawn;
+    const double sparse = std::min(0.5 * LatticePackingLimit(n), n * 3.14159265358979323846 / 64.0);
+    if (!LatticeStart(n, sparse, Diameter, seed, drawn)) return false;
+    const double scale = std::sqrt(kinetic(s) / kinetic(drawn));
+    for (int i = 0; i < n; ++i) {
+      s.Vx[i] = drawn.Vx[i] * scale;
+      s.Vy[i] = drawn.Vy[i] * scale;
+    }
+  }
+  double mx = 0, my = 0;
+  for (int i = 0; i < n; ++i) {
+    mx += s.Vx[i] / n;
+    my += s.Vy[i] / n;
+  }
+  for (int i = 0; i < n; ++i) {
+    s.Vx[i] -= mx;
+    s.Vy[i] -= my;
+  }
+  if (!(kinetic(s) > 0)) return false;
+  start = std::move(s);
+  return true;
+}
+
+}  // namespace
+
 bool MakeStart(const EosSettings& s, DiscStart& start) {
   switch (s.Start) {
     case LabStart::Triangular: return TriangularStart(s.Discs, s.Packing, Diameter, s.Seed, start);
     case LabStart::Compressed: return CompressedStart(s.Discs, s.Packing, s.Seed, start);
+    case LabStart::Given: return s.From && GivenStart(*s.From, s.Seed, start);
     case LabStart::Square: break;
   }
   return s.Packing < LatticePackingLimit(s.Discs) && LatticeStart(s.Discs, s.Packing, Diameter, s.Seed, start);
@@ -166,6 +208,11 @@ const char* EosRefusal(LabModel model, const EosSettings& s) {
   if (!(SideForPacking(s.Discs, Diameter, s.Packing) <= EventDiscs::LargestSide(Diameter))) {
     return "the room would be wider than 2048 diameters: fewer discs or a higher packing fraction";
   }
+  if (s.Start == LabStart::Given) {
+    DiscStart given;
+    if (!s.From || !MakeStart(s, given)) return "the configuration has no motion to start from";
+    if (model == LabModel::Classic) return "the classic model starts from the lattice only";
+  }
   if (s.Start == LabStart::Square && !(s.Packing < LatticePackingLimit(s.Discs))) {
     return "the square lattice cannot hold that many discs at this packing fraction";
   }
@@ -174,7 +221,7 @@ const char* EosRefusal(LabModel model, const EosSettings& s) {
   }
   // The compressed start is made only to run it (it takes a while); the lattices are cheap.
   DiscStart start;
-  if (s.Start != LabStart::Compressed && !MakeStart(s, start)) {
+  if (s.Start != LabStart::Compressed && s.Start != LabStart::Given && !MakeStart(s, start)) {
     return "the lattice cannot hold that many discs at this packing fraction";
   }
   if (s.Collisions < 1) return "at least one collision must be measured";
@@ -278,6 +325,10 @@ class PointRun {
       const DiscStart now = dynamics_->Configuration();
       if (!now.X.empty()) {
         psi6_.push_back(std::abs(MeanBondOrder(LocalBondOrder(now, 6, BondCutoff(now)))));
+        if (s_.Checkpoint && std::chrono::steady_clock::now() - lastCheckpoint_ >=
+                                 std::chrono::duration<double>(s_.CheckpointSeconds)) {
+          TellCheckpoint(now);
+        }
       }
     }
   }
@@ -354,8 +405,22 @@ class PointRun {
     error = std::sqrt(residuals / (n - 2) * 2.0 / half);
   }
 
+  void TellCheckpoint(const DiscStart& now) {
+    LabConfiguration c;
+    c.Discs = now;
+    c.Time = dynamics_->Time();
+    c.Collisions = done_;
+    c.Seed = s_.Seed;
+    s_.Checkpoint(c);
+    lastCheckpoint_ = std::chrono::steady_clock::now();
+  }
+
   EosResult Fill() {
     smallest_ = std::fmin(smallest_, dynamics_->Smallest());
+    if (s_.Checkpoint) {
+      const DiscStart now = dynamics_->Configuration();
+      if (!now.X.empty()) TellCheckpoint(now);
+    }
     EosResult r;
     r.Model = model_;
     r.Discs = s_.Discs;
@@ -401,6 +466,7 @@ class PointRun {
   }
 
   const std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastCheckpoint_ = began_;
   LabModel model_;
   EosSettings s_;
   const std::function<void(double)>& progress_;

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 
+#include <memory>
+
+#include "core/lab/configuration.h"
 #include "core/lab/event_discs.h"
 
 /// Which dynamics a point is measured with.
@@ -23,11 +26,12 @@ inline constexpr int FewestDiscs = 3;
 /// How the discs of a point start.
 enum class LabStart {
   Square,      ///< the square lattice (LatticeStart): biased toward square order when dense
+  Given,       ///< a saved configuration (EosSettings::From)
   Triangular,  ///< the triangular lattice as near equilateral as the square room lets it be
   Compressed,  ///< a fluid at low density compressed to the packing fraction (CompressedStart)
 };
 
-/// "square", "triangular" or "compressed".
+/// "square", "given", "triangular" or "compressed".
 const char* LabStartName(LabStart start);
 
 /// Settings of one point.
@@ -40,6 +44,15 @@ struct EosSettings {
   int Blocks = 20;                      ///< blocks of equal collision count for the error bar
   int SpeedClasses = 20;                ///< classes of the speed distribution test
   LabStart Start = LabStart::Square;    ///< how the discs start
+  /// The configuration of LabStart::Given. Its centres are the start's; its velocities too
+  /// for the run whose seed is the configuration's, while a run of another seed draws its
+  /// own (as the square start does for that seed) at the configuration's kinetic energy. The
+  /// mean velocity is taken off either way.
+  std::shared_ptr<const LabConfiguration> From;
+  /// Told the run's configuration at its end and every CheckpointSeconds of wall clock
+  /// (at the next speed sample), for a file to start from; empty: none. Exact model only.
+  std::function<void(const LabConfiguration&)> Checkpoint;
+  double CheckpointSeconds = 600;       ///< [s]
 };
 
 /// What a point measured.

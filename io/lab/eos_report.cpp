@@ -229,7 +229,7 @@ const std::vector<ReplicaColumn>& ReplicaColumns() {
        }},
       {"start", [](const SweepRun& run, const EosResult&) { return std::string(LabStartName(run.Settings.Start)); },
        [](const std::string& t, SweepRun& run, EosResult&) {
-         for (LabStart s : {LabStart::Square, LabStart::Triangular, LabStart::Compressed}) {
+         for (LabStart s : {LabStart::Square, LabStart::Triangular, LabStart::Compressed, LabStart::Given}) {
            if (t == LabStartName(s)) {
              run.Settings.Start = s;
              return true;

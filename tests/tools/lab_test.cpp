@@ -156,7 +156,10 @@ TEST(Lab, ManPageListsEveryOptionWithItsDefault) {
   for (size_t at = page.find(".TP\n.BI \\-\\-"); at != std::string::npos;
        at = page.find(".TP\n.BI \\-\\-", at + 1)) {
     const size_t nameAt = at + 12;  // after ".TP\n.BI \-\-"
-    const std::string name = "--" + page.substr(nameAt, page.find(' ', nameAt) - nameAt);
+    std::string name = "--";
+    for (char ch : page.substr(nameAt, page.find(' ', nameAt) - nameAt)) {
+      if (ch != '\\') name += ch;  // \- in a name is a hyphen
+    }
     const size_t end = std::min(page.find("\n.TP", at + 1), page.find("\n.SH", at + 1));
     listed[name] = page.substr(at, end - at);
   }

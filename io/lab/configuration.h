@@ -1,0 +1,15 @@
+// The lab's configuration file (its format in core/lab/configuration.h) as text and back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/lab/configuration.h"
+
+/// The file's text for `configuration`.
+std::string ConfigurationText(const LabConfiguration& configuration);
+
+/// Reads a configuration file's text; false, with the line and what is wrong in `error`, for
+/// a text that is not one (wrong heading or item, a number that is not one, a disc outside
+/// the room, discs that overlap, fewer or more disc lines than said).
+bool ReadConfiguration(std::string_view text, LabConfiguration& configuration, std::string& error);

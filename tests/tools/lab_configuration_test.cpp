@@ -1,0 +1,142 @@
+// The lab's configuration file: written and read back bit for bit, files that are not one
+// refused with their line, and the command line's --checkpoint and --start-from with it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/lab/eos.h"
+#include "io/lab/configuration.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+LabConfiguration Sample() {
+  LabConfiguration c;
+  LatticeStart(16, 0.3, 1.0, 4, c.Discs);
+  c.Discs.Vx[3] = 0.1 + 0.2;  // no short decimal
+  c.Time = 1.0 / 3;
+  c.Collisions = 9007199254740993;
+  c.Seed = 18446744073709551615ULL;
+  return c;
+}
+
+TEST(LabConfiguration, ReadsBackBitForBit) {
+  const LabConfiguration c = Sample();
+  const std::string text = ConfigurationText(c);
+  LabConfiguration back;
+  std::string error;
+  ASSERT_TRUE(ReadConfiguration(text, back, error)) << error;
+  EXPECT_EQ(back.Discs.Side, c.Discs.Side);
+  EXPECT_EQ(back.Discs.Diameter, 1.0);
+  EXPECT_EQ(back.Discs.X, c.Discs.X);
+  EXPECT_EQ(back.Discs.Y, c.Discs.Y);
+  EXPECT_EQ(back.Discs.Vx, c.Discs.Vx);
+  EXPECT_EQ(back.Discs.Vy, c.Discs.Vy);
+  EXPECT_EQ(back.Time, c.Time);
+  EXPECT_EQ(back.Collisions, c.Collisions);
+  EXPECT_EQ(back.Seed, c.Seed);
+  EXPECT_EQ(ConfigurationText(back), text);
+  // CR LF ends and comments are read too.
+  std::string crlf = "# made by hand\r\n";
+  for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  ASSERT_TRUE(ReadConfiguration(crlf, back, error)) << error;
+  EXPECT_EQ(back.Discs.X, c.Discs.X);
+}
+
+TEST(LabConfiguration, RefusesWhatIsNotOneWithTheLine) {
+  const std::string good = ConfigurationText(Sample());
+  const auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string t = good;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::string firstDisc = good.substr(good.find("discs-follow\n") + 13, good.find('\n', good.find("discs-follow\n") + 13) - good.find("discs-follow\n") - 13);
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  for (const Case& c : {Case{"", "line 1: not"}, Case{replaced("configuration 1", "configuration 2"), "line 1"},
+                        Case{replaced("discs 16", "discs 2"), "line 2: cannot use '2' for discs"},
+                        Case{replaced("discs 16", "discs 17"), "disc lines"},
+                        Case{replaced("discs 16", "discs x"), "line 2"},
+                        Case{replaced("diameter 1", "diameter 2"), "line 4"},
+                        Case{replaced("time ", "time -"), "line 5"},
+                        Case{replaced("seed ", "seed -"), "line 7"},
+                        Case{replaced("discs-follow", "discs"), "line 8"},
+                        Case{replaced(firstDisc, "1 2 3"), "line 9: not \"x y vx vy\""},
+                        Case{replaced(firstDisc, "-0.5 1 0 0"), "line 9: a centre outside the room"},
+                        Case{replaced(firstDisc, "1e999 1 0 0"), "line 9"},
+                        Case{replaced("end\n", "stop\n"), "not \"end\""},
+                        Case{replaced(firstDisc, firstDisc.substr(0, firstDisc.find(' ')) + " " +
+                                                     good.substr(0, 0) + "0.1 0 0"),
+                             "overlapping"}}) {
+    LabConfiguration read;
+    std::string error;
+    EXPECT_FALSE(ReadConfiguration(c.text, read, error)) << c.error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST(LabConfiguration, CheckpointThenStartFrom) {
+  const std::string dir = harness::FreshDir();
+  const harness::Run first = harness::RunTool(
+      dir, HS_LAB_EXE, "eos --n 64 --eta 0.4 --collisions 6000 --equilibrate 10 --replicas 2 --checkpoint --out a");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  LabConfiguration saved;
+  std::string error;
+  ASSERT_TRUE(ReadConfiguration(harness::ReadFile(dir + "/a/configuration-1.txt"), saved, error)) << error;
+  EXPECT_EQ(saved.Seed, 2u);  // the second run: seed 2
+  EXPECT_EQ(saved.Collisions, 6000 + 320);
+  EXPECT_GT(saved.Time, 0);
+  EXPECT_NEAR(PackingFraction(64, 1.0, saved.Discs.Side), 0.4, 1e-12);
+
+  const harness::Run again = harness::RunTool(
+      dir, HS_LAB_EXE, "eos --start-from a/configuration-1.txt --seeds 2,5 --collisions 6000 --equilibrate 0 --out b");
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find("N = 64,"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("given start"), std::string::npos);
+  EXPECT_NE(again.out.find("exact    0.40"), std::string::npos);
+  // N and eta come from the file; the classic model and a file that is none are refused.
+  for (const char* args : {"eos --start-from a/configuration-1.txt --n 100",
+                           "eos --start-from a/configuration-1.txt --eta 0.3",
+                           "eos --start-from a/configuration-1.txt --model classic",
+                           "eos --start-from a/eos.csv"}) {
+    const harness::Run r = harness::RunTool(dir, HS_LAB_EXE, args);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;
+  }
+}
+
+TEST(LabConfiguration, AGivenStartKeepsItsSeedsVelocitiesAndDrawsOthers) {
+  auto from = std::make_shared<LabConfiguration>(Sample());
+  from->Seed = 4;
+  EosSettings s;
+  s.Discs = 16;
+  s.Packing = 0.3;
+  s.Start = LabStart::Given;
+  s.From = from;
+  s.Seed = 4;
+  DiscStart own, other;
+  ASSERT_TRUE(MakeStart(s, own));
+  s.Seed = 5;
+  ASSERT_TRUE(MakeStart(s, other));
+  double k0 = 0, k1 = 0, k2 = 0, px = 0;
+  double mx = 0;
+  for (int i = 0; i < 16; ++i) mx += from->Discs.Vx[i] / 16;
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(own.X[i], from->Discs.X[i]);
+    EXPECT_EQ(other.Y[i], from->Discs.Y[i]);
+    EXPECT_DOUBLE_EQ(own.Vx[i], from->Discs.Vx[i] - mx);
+    k0 += 0.5 * (from->Discs.Vx[i] * from->Discs.Vx[i] + from->Discs.Vy[i] * from->Discs.Vy[i]);
+    k1 += 0.5 * (own.Vx[i] * own.Vx[i] + own.Vy[i] * own.Vy[i]);
+    k2 += 0.5 * (other.Vx[i] * other.Vx[i] + other.Vy[i] * other.Vy[i]);
+    px += other.Vx[i];
+  }
+  EXPECT_NE(other.Vx, own.Vx);
+  EXPECT_NEAR(px, 0, 1e-12);
+  EXPECT_NEAR(k2, k0, 1e-9 * k0);  // drawn at the file's energy (its mean motion aside)
+  EXPECT_LE(k1, k0 + 1e-12);
+}
+
+}  // namespace

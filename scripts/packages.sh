@@ -8,6 +8,7 @@
 #   scripts/package:                    HS_BUILD_PACKAGES HS_PACKAGE_PACKAGES
 #   scripts/web:                        HS_BUILD_PACKAGES HS_WEB_PACKAGES
 #   scripts/test-web (from .ci/run):    HS_BUILD_PACKAGES HS_TEST_PACKAGES HS_WEB_PACKAGES
+#   scripts/test-slurm (from .ci/run):  HS_SLURM_PACKAGES
 #                                       HS_WEB_TEST_PACKAGES
 
 # Building and running the program and the export tool; the fonts are compiled in; the
@@ -30,6 +31,10 @@ HS_WEB_PACKAGES="emscripten googletest chromium"
 # WebDriver with its MiniBrowser (on an Xvfb display: xvfb-run). Their npm packages need npm:
 # Debian's package "npm" where node came without it (scripts/test-web asks for it only then).
 HS_WEB_TEST_PACKAGES="firefox-esr webkit2gtk-driver xvfb xauth"
+
+# The lab's Slurm job array tested for real (scripts/test-slurm, from .ci/run): a one-node
+# Slurm and its authentication.
+HS_SLURM_PACKAGES="slurm-wlm munge"
 
 # hs_ensure_packages LIST...: as root installs what is missing of the given lists;
 # otherwise prints the install line and stops.

@@ -31,8 +31,11 @@ constexpr double kListSteps = 6.0;
 // bench/step_ratio and perf): one pair of the all-pairs pass at each vector level (before
 // its pruning, so that the grids are rather preferred where their costs are near), and for
 // a search on a grid one molecule binned, one cell, one candidate pair of neighbouring
-// cells and the rest of the work of a step.
-constexpr double kPairCost[] = {3.4, 1.45, 0.78, 0.48};  // scalar, SSE2, AVX2, AVX-512
+// cells and the rest of the work of a step. The AVX2 pair is set from runs with the width
+// capped (HS_VECTOR=avx2 bench/step_ratio on an AMD EPYC, Zen 4): at 0.78 the automatic
+// choice took all pairs at 100 molecules and step time 2.01, a quarter slower than the grid
+// forms; at 1.6 it takes the grid there and still all pairs at step time 20.
+constexpr double kPairCost[] = {3.4, 1.45, 1.6, 0.48};  // scalar, SSE2, AVX2, AVX-512
 constexpr double kMoleculeCost = 10.0;
 constexpr double kCellCost = 5.0;
 constexpr double kCandidateCost = 6.0;

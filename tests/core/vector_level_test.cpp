@@ -6,6 +6,9 @@
 #include <string>
 
 #include "core/collision_fast.h"
+#include "core/scenario.h"
+#include "core/sim_state.h"
+#include "core/step.h"
 #include "core/vector_kernels.h"
 
 namespace {
@@ -45,6 +48,24 @@ TEST(VectorLevel, TheEnvironmentCapsEveryLoopOfTheStep) {
     EXPECT_LE(best, VectorLevelCap(cap, VectorLevel::Avx512));
     EXPECT_LE(KernelsAt(VectorLevel::Avx512).level, best);
   }
+}
+
+// The cost model knows the width: at 100 molecules and step time 2.01 the grid forms beat
+// the AVX2 pass over every pair (bench/step_ratio under HS_VECTOR=avx2), so with AVX2 the
+// widest the automatic choice takes one of them. Checked where AVX2 is the widest, as in the
+// CoreAtVectorWidth.avx2 run.
+TEST(VectorLevel, AtAHundredMoleculesAndLongStepsAvx2LeavesAllPairsToTheGrids) {
+  if (BestVectorLevel() != VectorLevel::Avx2) GTEST_SKIP() << "AVX2 is not the widest here";
+  ASSERT_EQ(SetUpStandardGas(100), PlacementResult::Placed);
+  for (int k = 0; k < 2000; ++k) SimulationStep();
+  SimState.StepTimeMax = 2.01;
+  // Now and then a step goes to all pairs (a form that just failed pauses); most do not.
+  int allPairs = 0;
+  for (int k = 0; k < 50; ++k) {
+    SimulationStep();
+    allPairs += LastCollisionSearch() == CollisionSearch::AllPairsAvx2;
+  }
+  EXPECT_LT(allPairs, 25);
 }
 
 }  // namespace

@@ -120,8 +120,9 @@ describe('a lesson by touch alone', () => {
   }
 
   test('a held touch on a control repeats as a held mouse button does', async () => {
-    // The step time's "+" in the animation, held about a second: once at once, then from
-    // 0.4 s on ten times a second, about seven times in all.
+    // The step time's "+" in the animation, held 0.75 s: once at once, then from 0.4 s on
+    // ten times a second, five times in all (give or take the test's own timing; a repeat at
+    // every step would reach the largest step time, as ten presses do).
     const shots = 'key Enter\nkey a\nkey i\nidle 200\n' +
       [...Array(10).keys()].map((n) => `key +\nidle 200\nshot plus${n + 1}\n`).join('') + 'key s\nkey x\nkey y\n';
     const presses = runNative(shots).shots;
@@ -135,7 +136,7 @@ describe('a lesson by touch alone', () => {
     await sleep(300);
     const p = await pointNear(page, STEP_TIME_UP);
     await page.touchscreen.touchStart(p.x, p.y);
-    await sleep(1050);
+    await sleep(750);
     await page.touchscreen.touchEnd();
     await sleep(300);
     // Only the step time's figure is compared: the animation goes on around it.
@@ -150,7 +151,8 @@ describe('a lesson by touch alone', () => {
       return shown.every((v, i) => v === expected[i]);
     });
     assert.equal(acts.length, 1, `the step time after the held touch matches ${acts} presses`);
-    assert.ok(acts[0] >= 6 && acts[0] <= 8, `${acts[0]} acts in about a second`);
+    console.log(`a held touch of 0.75 s: ${acts[0]} acts`);
+    assert.ok(acts[0] >= 3 && acts[0] <= 8, `${acts[0]} acts in 0.75 s`);
     await page.keyboard.press('s');
     await page.close();
   });

@@ -206,4 +206,27 @@ describe('a lesson by touch alone', () => {
     assert.deepEqual(await shownKeys(page), [], 'no keys over the menu');
     await page.close();
   });
+
+  test('no keys come up while the menu and its windows take keys and clicks', async () => {
+    const { page } = await openPage(site.browser, site.url, TABLET);
+    await settled(page);
+    await page.evaluate(() => {
+      window.hsTold = [];
+      const told = Module.hsAwaiting;
+      Module.hsAwaiting = (what) => {
+        hsTold.push(what);
+        told(what);
+      };
+    });
+    for (const k of ['Enter', 'a', 'h', 'Enter', 'g', 'w', 'v', 'm', 't', 'Enter', 'q', 'z']) {
+      await page.keyboard.press(k);
+      await sleep(150);
+    }
+    await tap(page, [527, 225]);  // Help
+    await settled(page);
+    await tap(page, OK);
+    await settled(page);
+    assert.deepEqual(await page.evaluate(() => hsTold), [], 'told to the keys');
+    await page.close();
+  });
 });

@@ -94,8 +94,9 @@ class ShowingBackend : public Backend {
   bool KeyWaiting() const { return !keys_.empty(); }
   /// True when the program has asked for keys again and again without reading the mouse
   /// since: it waits for keys only (a text field, "Press key to continue", Esc in a run),
-  /// where a click does nothing.
-  bool KeysOnly() const { return keyPollsSinceMouse_ >= 2; }
+  /// where a click does nothing. (A pass of the menu that reads a key asks twice before its
+  /// mouse read: KeyPressed, then ReadKey.)
+  bool KeysOnly() const { return keyPollsSinceMouse_ >= kKeyPollsOnly; }
   /// The pointer moved to (x, y) [screen pixels, not yet clamped].
   void PointerAt(int x, int y) {
     x_ = x;
@@ -115,6 +116,7 @@ class ShowingBackend : public Backend {
   IdleGauge idle_;
 
  private:
+  static constexpr int kKeyPollsOnly = 8;  // key polls in a row that make a wait for keys only
   std::deque<KeyEvent> keys_;
   int keyPollsSinceMouse_ = 0;   // key polls since the last mouse read
   ButtonLatch buttons_;

@@ -1,13 +1,18 @@
 #include "io/file_access.h"
 
+#include "core/regular_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -86,15 +91,11 @@ int WriteAll(int fd, std::string_view bytes) {
 
 int ReadWholeFile(const std::string& name, std::string& bytes, size_t maxBytes) {
   bytes.clear();
-  // The type is looked at before the file is opened, so a named pipe or a device is never
-  // opened at all; the second look, on the open file, catches a swap in between.
-  struct stat info;
-  if (::stat(name.c_str(), &info) != 0) return ErrorNumber(errno, FileNotFound, name);
-  if (!S_ISREG(info.st_mode)) return AccessDenied;
-  Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!file.Valid()) return ErrorNumber(errno, FileNotFound, name);
-  if (::fstat(file.Get(), &info) != 0) return ErrorNumber(errno, DiskReadError, name);
-  if (!S_ISREG(info.st_mode)) return AccessDenied;
+  regularfile::Opened opened = regularfile::OpenForReading(name);
+  if (opened.notRegular) return AccessDenied;
+  if (opened.fd < 0) return ErrorNumber(opened.error, FileNotFound, name);
+  Descriptor file(opened.fd);
+  const struct stat& info = opened.info;
   if (static_cast<uint64_t>(info.st_size) > maxBytes) return DiskReadError;
 
   std::string text;
@@ -154,6 +155,26 @@ std::string TemporaryName(const std::string& base) {
   return name += kTemporaryEnding;
 }
 
+/// True for a folder that everyone may write to but where only a file's owner (and the
+/// folder's) may remove or replace it: a shared folder such as /tmp.
+bool SharedFolder(const struct stat& folder) {
+  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
+/// State of the folder that holds path.
+bool FolderOf(const std::string& path, struct stat& folder) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return ::stat(parent.empty() ? "." : parent.c_str(), &folder) == 0;
+}
+
+/// True when the link at path (whose own state is link) may be followed: it lies outside a
+/// shared folder, or belongs to the user or to the folder's owner.
+bool MayFollowLink(const std::string& path, const struct stat& link) {
+  struct stat folder;
+  if (!FolderOf(path, folder)) return false;
+  return !SharedFolder(folder) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
 /// Follows name through links to the file a save must replace, which need not exist yet
 /// (a link may point to a new file); errno or 0.
 int ResolveLinks(const std::string& name, std::string& target) {
@@ -170,6 +191,10 @@ int ResolveLinks(const std::string& name, std::string& target) {
       target = path;
       return 0;
     }
+    // The program follows links itself, so it keeps the rule the kernel keeps for the links
+    // it follows (protected_symlinks): in a shared folder, only the user's own links and the
+    // folder owner's are followed; another user's link could aim the save at any file of ours.
+    if (!MayFollowLink(path, info)) return EACCES;
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
     if (length < 0) return errno;
@@ -182,26 +207,56 @@ int ResolveLinks(const std::string& name, std::string& target) {
   return ELOOP;
 }
 
+/// A folder that takes more than this on disk [bytes], a few thousand names, is listed for
+/// leftovers only on one save in kRareListing, since a listing costs time in proportion to
+/// its names (a tenth of a second for 200,000) and leftovers are rare: only a kill during a
+/// save on a file system without unnamed files leaves one.
+constexpr off_t kSmallFolderBytes = 64 * 1024;
+constexpr unsigned kRareListing = 32;
+/// Where no other process can be asked after, a leftover unchanged for this long [s] is of
+/// an ended save; a live save changes its file within moments.
+constexpr time_t kLeftoverAge = 3600;
+
+/// True when this save looks for leftovers in the folder: always in a small one, rarely in a
+/// large one.
+bool TimeToClear(int folder) {
+  struct stat info;
+  if (::fstat(folder, &info) != 0) return false;
+  if (info.st_size <= kSmallFolderBytes) return true;
+  std::random_device random;
+  return random() % kRareListing == 0;
+}
+
+/// True when the leftover entry in the folder, made by process pid, is of an ended save.
+bool SaveEnded(int folder, const char* entry, int64_t pid) {
+#if defined(__EMSCRIPTEN__)
+  // The browser build cannot ask after another process, and every instance of it (each
+  // headless program under node, each page) calls itself process 42: only the file's age
+  // tells that its save has ended.
+  (void)pid;
+  struct stat info;
+  return ::fstatat(folder, entry, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::time(nullptr) - info.st_mtime > kLeftoverAge;
+#else
+  (void)folder;
+  (void)entry;
+  return pid == ::getpid() || pid > INT_MAX ||
+         (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+#endif
+}
+
 /// Removes temporary files of saves whose process has ended (a kill during a save leaves
 /// one when the file system has no unnamed files). Files of running processes stay.
 void RemoveLeftovers(int folder) {
+  if (!TimeToClear(folder)) return;
   DIR* listing = ::fdopendir(::dup(folder));
   if (listing == nullptr) return;
-  const int64_t self = ::getpid();
   while (const dirent* entry = ::readdir(listing)) {
     int64_t pid = 0;
-    if (!IsTemporaryName(entry->d_name, pid)) continue;
-#if defined(__EMSCRIPTEN__)
-    // The browser build has no other processes to ask after: every leftover there is of
-    // an ended save.
-    (void)self;
-    const bool ended = true;
-#else
-    const bool ended = pid == self || pid > INT_MAX ||
-                       (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
-#endif
     // Unlinking never follows a link: a planted link is removed, not what it points to.
-    if (ended) ::unlinkat(folder, entry->d_name, 0);
+    if (IsTemporaryName(entry->d_name, pid) && SaveEnded(folder, entry->d_name, pid)) {
+      ::unlinkat(folder, entry->d_name, 0);
+    }
   }
   ::closedir(listing);
 }
@@ -276,15 +331,49 @@ int LinkUnnamed(int folder, int fd, const std::string& base, bool exists) {
   return EEXIST;
 }
 
-/// Rewrites a file in place whose folder cannot be written: truncated, written and flushed.
-/// A kill in between leaves a short file, which the readers refuse as ending early.
-int WriteInPlace(const std::string& target, std::string_view bytes) {
+/// Makes sure that the file can take bytes [bytes] before anything of it changes: the blocks
+/// are reserved past its end without changing its length or content, so a full disk or a
+/// quota refuses the save while the old file is still whole; a limit on the size of the
+/// process's files is looked at too. errno or 0.
+int ReserveSpace(int fd, const struct stat& info, size_t bytes) {
+  rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      bytes > limit.rlim_cur) {
+    return EFBIG;
+  }
+  if (bytes == 0) return 0;
+#if defined(FALLOC_FL_KEEP_SIZE)
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) return 0;
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+#endif
+  // Where the file system reserves nothing, its free space is the best that can be known.
+  struct statvfs space;
+  if (::fstatvfs(fd, &space) != 0) return 0;
+  const uint64_t held = static_cast<uint64_t>(info.st_blocks) * 512;
+  const uint64_t available = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+  return bytes > held + available ? ENOSPC : 0;
+}
+
+/// Rewrites a file in place whose folder cannot be written (or, in a shared folder, cannot
+/// be renamed over): the room for the new bytes is reserved, then the file is truncated,
+/// written and flushed. A save refused for want of room leaves the file untouched; a kill
+/// between the truncation and the end leaves a short file, which the readers refuse as
+/// ending early (only a replacing save can survive a kill).
+int WriteInPlace(int folder, const std::string& target, std::string_view bytes) {
   Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.Valid()) return ErrorNumber(errno, DiskWriteError, target);
   struct stat info;
   if (::fstat(file.Get(), &info) != 0) return ErrorNumber(errno, DiskWriteError, target);
   if (!S_ISREG(info.st_mode)) return AccessDenied;
-  int error = ::ftruncate(file.Get(), 0) != 0 ? errno : WriteAll(file.Get(), bytes);
+  // In a shared folder another user may have put a writable file under the name in advance,
+  // to keep the data (the kernel's protected_regular rule for files opened there): only the
+  // user's own file is written in place.
+  struct stat holder;
+  if (::fstat(folder, &holder) != 0) return ErrorNumber(errno, DiskWriteError, target);
+  if (SharedFolder(holder) && info.st_uid != ::geteuid()) return AccessDenied;
+  int error = ReserveSpace(file.Get(), info, bytes.size());
+  if (error == 0 && ::ftruncate(file.Get(), 0) != 0) error = errno;
+  if (error == 0) error = WriteAll(file.Get(), bytes);
   if (error == 0 && ::fsync(file.Get()) != 0) error = errno;
   if (error == 0) error = file.Close();
   return error == 0 ? 0 : ErrorNumber(error, DiskWriteError, target);
@@ -309,7 +398,7 @@ int ReplaceResolved(const std::string& target, std::string_view bytes, const str
   std::string temporary;
   int error = CreateTemporary(folder.Get(), base, kind, file, temporary);
   if (error == EACCES || error == EPERM) {
-    return old != nullptr ? WriteInPlace(target, bytes) : AccessDenied;
+    return old != nullptr ? WriteInPlace(folder.Get(), target, bytes) : AccessDenied;
   }
   if (error != 0) return ErrorNumber(error, DiskWriteError, target);
 
@@ -333,7 +422,9 @@ int ReplaceResolved(const std::string& target, std::string_view bytes, const str
   }
   // A folder that lets the user add files but not replace another user's (a shared folder
   // with the sticky bit) still lets the user write that file itself.
-  if ((error == EACCES || error == EPERM) && old != nullptr) return WriteInPlace(target, bytes);
+  if ((error == EACCES || error == EPERM) && old != nullptr) {
+    return WriteInPlace(folder.Get(), target, bytes);
+  }
   if (error != 0) return ErrorNumber(error, DiskWriteError, target);
   // The rename itself is made durable by flushing the folder; file systems that cannot
   // flush a folder say so with an error that is no failure of the save.

@@ -5,9 +5,12 @@
 // The tests of permissions run their bodies as the user nobody (tests/support/child.h):
 // the tests run as root in CI, and permission bits do not stop root's writes.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -273,16 +276,6 @@ TEST(FileSafety, PermissionsAreHonouredForAnUnprivilegedUser) {
     fs::create_directory(d + "/unlisted");
     harness::WriteFile(d + "/unlisted/u.mol", "old");
     support::GiveToUnprivileged(d);
-    // A shared folder with the sticky bit, holding a writable file of another user: it may
-    // not be replaced, only written.
-    fs::create_directory(d + "/shared");
-    harness::WriteFile(d + "/shared/theirs.mol", "old");
-    if (support::RunningAsRoot()) {
-      ASSERT_EQ(::chown((d + "/shared").c_str(), 0, 0), 0);
-      ASSERT_EQ(::chown((d + "/shared/theirs.mol").c_str(), 0, 0), 0);
-    }
-    ASSERT_EQ(::chmod((d + "/shared").c_str(), 01777), 0);
-    ASSERT_EQ(::chmod((d + "/shared/theirs.mol").c_str(), 0666), 0);
     ASSERT_EQ(::chmod((d + "/unlisted").c_str(), 0333), 0);
     ASSERT_EQ(::chmod((d + "/readonly.mol").c_str(), 0444), 0);
     ASSERT_EQ(::chmod((d + "/private.mol").c_str(), 0600), 0);
@@ -308,8 +301,6 @@ TEST(FileSafety, PermissionsAreHonouredForAnUnprivilegedUser) {
               "no new file in a closed folder");
       c.Check(fileaccess::ReplaceFile(d + "/unlisted/u.mol", "new", kind) == 0,
               "a file in a folder that cannot be listed is saved");
-      c.Check(fileaccess::ReplaceFile(d + "/shared/theirs.mol", "new", kind) == 0,
-              "another user's writable file in a sticky folder is saved in place");
     });
     EXPECT_EQ(complaints, "");
     EXPECT_EQ(harness::ReadFile(d + "/readonly.mol"), "keep me");
@@ -323,21 +314,183 @@ TEST(FileSafety, PermissionsAreHonouredForAnUnprivilegedUser) {
     EXPECT_EQ(openAfter.st_mode & 07777, 0640u);
     EXPECT_EQ(harness::ReadFile(d + "/closed/shut.mol"), "keep me too");
     EXPECT_EQ(harness::ReadFile(d + "/unlisted/u.mol"), "new");
-    EXPECT_EQ(harness::ReadFile(d + "/shared/theirs.mol"), "new");
-    struct stat theirs;
-    ASSERT_EQ(::stat((d + "/shared/theirs.mol").c_str(), &theirs), 0);
-    if (support::RunningAsRoot()) {
-      EXPECT_EQ(theirs.st_uid, 0u) << "still the other user's file";
-    }
-    EXPECT_EQ(theirs.st_mode & 07777, 0666u);
     ::chmod((d + "/closed").c_str(), 0755);
     ::chmod((d + "/unlisted").c_str(), 0755);
     EXPECT_EQ(Listing(d),
-              (std::set<std::string>{"readonly.mol", "private.mol", "closed", "unlisted", "shared"}));
+              (std::set<std::string>{"readonly.mol", "private.mol", "closed", "unlisted"}));
     EXPECT_EQ(Listing(d + "/closed"), (std::set<std::string>{"open.mol", "shut.mol"}));
     EXPECT_EQ(Listing(d + "/unlisted"), (std::set<std::string>{"u.mol"}));
-    EXPECT_EQ(Listing(d + "/shared"), (std::set<std::string>{"theirs.mol"}));
   }
 }
 
 }  // namespace
+
+namespace {
+
+/// Whose a link or a file in a shared folder is.
+enum class Owner { User, FolderOwner, Stranger };
+
+/// A user id of nobody on this machine: the other user who plants links and files.
+constexpr uid_t kStranger = 4242;
+
+}  // namespace
+
+// In a shared folder (written by everyone, with the sticky bit, like /tmp) another user can
+// put a link or a writable file under the name a user saves to. The save keeps the kernel's
+// rules for such folders: it follows only the user's own links and the folder owner's, and
+// writes in place only into the user's own file. The folders are root's, the saves nobody's.
+TEST(FileSafety, SharedFoldersRefuseOtherUsersLinksAndFiles) {
+  if (!support::RunningAsRoot()) GTEST_SKIP() << "only root can give links and files to others";
+  const uid_t user = support::UnprivilegedUid();
+  const struct {
+    const char* what;
+    mode_t folder;
+    bool link;  // a link to the user's own file, else a writable file
+    Owner owner;
+    bool saved;
+  } cases[] = {
+      {"another user's link in a shared folder", 01777, true, Owner::Stranger, false},
+      {"the user's own link in a shared folder", 01777, true, Owner::User, true},
+      {"the folder owner's link in a shared folder", 01777, true, Owner::FolderOwner, true},
+      {"another user's link in a folder without the sticky bit", 0777, true, Owner::Stranger,
+       true},
+      {"another user's link in a sticky folder only its owner writes", 01755, true,
+       Owner::Stranger, true},
+      {"another user's writable file in a shared folder", 01777, false, Owner::Stranger, false},
+      {"the folder owner's writable file in a shared folder", 01777, false, Owner::FolderOwner,
+       false},
+      {"the user's own file in a shared folder", 01777, false, Owner::User, true},
+      {"another user's writable file in a folder without the sticky bit", 0777, false,
+       Owner::Stranger, true},
+  };
+  const std::string dir = harness::FreshDir();
+  int index = 0;
+  for (const auto& c : cases) {
+    for (const TemporaryKind kind : kKinds) {
+      SCOPED_TRACE(std::string(c.what) + ", " + KindName(kind));
+      const std::string base = dir + "/" + std::to_string(index++);
+      const std::string shared = base + "/shared";
+      const std::string home = base + "/home";
+      fs::create_directories(shared);
+      fs::create_directories(home);
+      const std::string own = home + "/own.mol";
+      harness::WriteFile(own, "the user's experiment");
+      ASSERT_EQ(::chmod(own.c_str(), 0600), 0);
+      support::GiveToUnprivileged(home);
+      const uid_t owner = c.owner == Owner::User          ? user
+                          : c.owner == Owner::FolderOwner ? 0
+                                                          : kStranger;
+      const std::string name = shared + "/data.mol";
+      if (c.link) {
+        fs::create_symlink(own, name);
+      } else {
+        harness::WriteFile(name, "planted");
+        ASSERT_EQ(::chmod(name.c_str(), 0666), 0);
+      }
+      ASSERT_EQ(::lchown(name.c_str(), owner, static_cast<gid_t>(-1)), 0);
+      ASSERT_EQ(::chmod(shared.c_str(), c.folder), 0);
+
+      const std::string complaints = support::RunInChild(RunAs::Unprivileged, [&](Complaints& k) {
+        const int result = fileaccess::ReplaceFile(name, "experiment", kind);
+        k.Check(result == (c.saved ? 0 : fileaccess::AccessDenied),
+                "save gave " + std::to_string(result));
+      });
+      EXPECT_EQ(complaints, "");
+      struct stat after;
+      ASSERT_EQ(::lstat(name.c_str(), &after), 0);
+      if (c.link) {
+        EXPECT_TRUE(S_ISLNK(after.st_mode)) << "the link stays a link";
+        EXPECT_EQ(harness::ReadFile(own), c.saved ? "experiment" : "the user's experiment");
+      } else if (c.saved) {
+        EXPECT_EQ(harness::ReadFile(name), "experiment");
+      } else {
+        EXPECT_EQ(harness::ReadFile(name), "planted");
+        EXPECT_EQ(after.st_uid, owner) << "still the other user's file";
+      }
+      EXPECT_EQ(Listing(shared), (std::set<std::string>{"data.mol"}));
+      EXPECT_EQ(Listing(home), (std::set<std::string>{"own.mol"}));
+    }
+  }
+}
+
+// A save in place (into a writable file of a folder the user cannot write) first makes sure
+// that the new bytes fit: under a file size limit, or on a full disk, it is refused and the
+// old file stays whole.
+TEST(FileSafety, SavesInPlaceRefuseWhatDoesNotFitAndKeepTheOldFile) {
+  const std::string dir = harness::FreshDir();
+  for (const TemporaryKind kind : kKinds) {
+    SCOPED_TRACE(KindName(kind));
+    const std::string closed = KindFolder(dir, kind) + "/closed";
+    fs::create_directory(closed);
+    const std::string name = closed + "/open.mol";
+    const std::string old(3000, 'o');
+    harness::WriteFile(name, old);
+    support::GiveToUnprivileged(closed);
+    ASSERT_EQ(::chmod(name.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+    const std::string complaints = support::RunInChild(RunAs::Unprivileged, [&](Complaints& c) {
+      support::LimitFileSize(4096);
+      c.Check(fileaccess::ReplaceFile(name, std::string(5000, 'n'), kind) ==
+                  fileaccess::DiskWriteError,
+              "a save past the file size limit is refused");
+      c.Check(harness::ReadFile(name) == old, "the refused save left the old file whole");
+      c.Check(fileaccess::ReplaceFile(name, std::string(4000, 'n'), kind) == 0,
+              "a save within the limit is written");
+    });
+    EXPECT_EQ(complaints, "");
+    EXPECT_EQ(harness::ReadFile(name), std::string(4000, 'n'));
+    ::chmod(closed.c_str(), 0755);
+  }
+
+  // A full disk: a small file system of its own, mounted in a mount namespace of a child.
+  if (!support::RunningAsRoot()) GTEST_SKIP() << "only root can mount a small full disk";
+  const std::string disk = dir + "/disk";
+  fs::create_directory(disk);
+  const std::string none = "no small file system can be mounted here\n";
+  const std::string complaints = support::RunInChild(RunAs::Self, [&](Complaints& c) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) {
+      c.Check(false, none.substr(0, none.size() - 1));
+      return;
+    }
+    const std::string folder = disk + "/closed";
+    fs::create_directory(folder);
+    const std::string name = folder + "/open.mol";
+    const std::string old(40000, 'o');
+    harness::WriteFile(name, old);
+    support::GiveToUnprivileged(name);
+    if (!c.Check(::chmod(folder.c_str(), 0555) == 0, "the folder closed")) return;
+    // The rest of the disk filled by another file.
+    {
+      FILE* filler = std::fopen((disk + "/filler").c_str(), "wb");
+      const std::string block(4096, 'f');
+      while (filler != nullptr && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+             std::fflush(filler) == 0) {
+      }
+      if (filler != nullptr) std::fclose(filler);
+    }
+    for (const TemporaryKind kind : kKinds) {
+      c.Check(support::RunInChild(RunAs::Unprivileged,
+                                  [&](Complaints& u) {
+                                    u.Check(fileaccess::ReplaceFile(name, std::string(100000, 'n'),
+                                                                    kind) ==
+                                                fileaccess::DiskWriteError,
+                                            "a save larger than the room left is refused");
+                                    u.Check(harness::ReadFile(name) == old,
+                                            "the refused save left the old file whole");
+                                  }) == "",
+              "full disk, " + KindName(kind));
+    }
+    // What fits in the room of the old file is written.
+    c.Check(support::RunInChild(RunAs::Unprivileged,
+                                [&](Complaints& u) {
+                                  u.Check(fileaccess::ReplaceFile(name, std::string(30000, 'n')) == 0,
+                                          "a save that fits is written");
+                                }) == "",
+            "full disk, a save that fits");
+    c.Check(harness::ReadFile(name) == std::string(30000, 'n'), "the save that fits was written");
+  });
+  if (complaints == none) GTEST_SKIP() << complaints;
+  EXPECT_EQ(complaints, "");
+}

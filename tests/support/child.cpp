@@ -54,6 +54,13 @@ void GiveToUnprivileged(const std::string& path) {
   }
 }
 
+unsigned UnprivilegedUid() {
+  uid_t uid = ::geteuid();
+  gid_t gid = 0;
+  if (RunningAsRoot()) UnprivilegedIds(uid, gid);
+  return uid;
+}
+
 std::string UnprivilegedCommandPrefix() {
   return RunningAsRoot() ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
 }

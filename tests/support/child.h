@@ -44,6 +44,8 @@ bool RunningAsRoot();
 /// Hands path and everything under it to the user RunAs::Unprivileged runs as (a no-op
 /// when that is the current user).
 void GiveToUnprivileged(const std::string& path);
+/// The user id RunAs::Unprivileged runs as (the current one when not root).
+unsigned UnprivilegedUid();
 /// Shell words that run a command as that user ("setpriv ... " as root, else empty).
 std::string UnprivilegedCommandPrefix();
 

@@ -3,11 +3,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
-#include <fcntl.h>
 #if HS_DEVICE_LIBPNG
 #include <png.h>
 #endif
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/regular_file.h"
 #include "ui/device/device.h"
 #include "ui/device/internal/device_internal.h"
 #include "ui/device/keys.h"
@@ -188,15 +187,11 @@ void MouseSetRange(int xmin, int ymin, int xmax, int ymax) {
 bool FileExists(const std::string& name) {
   if (name.empty()) return false;
   // Only a regular file (after links) counts: a folder, a device or a named pipe is no
-  // file to read, and opening a pipe would wait for a writer for ever. The open does not
-  // wait either, and its own look at the type catches a swap after the first.
-  struct stat info;
-  if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  return regular;
+  // file to read, and opening a pipe would wait for a writer for ever.
+  const regularfile::Opened opened = regularfile::OpenForReading(name);
+  if (opened.fd < 0) return false;
+  ::close(opened.fd);
+  return true;
 }
 
 // ---- Services ---------------------------------------------------------------------------

@@ -4,10 +4,13 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace support {
@@ -59,6 +62,50 @@ unsigned UnprivilegedUid() {
   gid_t gid = 0;
   if (RunningAsRoot()) UnprivilegedIds(uid, gid);
   return uid;
+}
+
+bool UnprivilegedReaches(const std::string& path) {
+  if (!RunningAsRoot()) return true;
+  return RunInChild(RunAs::Unprivileged, [&](Complaints& c) {
+           c.Check(::access(path.c_str(), X_OK) == 0, "cannot reach " + path);
+         }).empty();
+}
+
+std::string ReachableWorkFolder(const std::string& work) {
+  if (UnprivilegedReaches(work)) return work;
+  namespace fs = std::filesystem;
+  char hash[32];
+  std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(work));
+  const fs::path shared = fs::temp_directory_path() / (std::string("hardspheres-tests-") + hash);
+  // Made by root, open to others for reading only; anything else under that name (another
+  // user's folder or link planted in the shared temporary folder) is not used.
+  if (::mkdir(shared.c_str(), 0755) != 0 && errno != EEXIST) {
+    std::perror(shared.c_str());
+    std::abort();
+  }
+  struct stat info;
+  if (::lstat(shared.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != 0 ||
+      (info.st_mode & 022) != 0) {
+    std::fprintf(stderr, "%s is not root's own folder\n", shared.c_str());
+    std::abort();
+  }
+  return (shared / "work").string();
+}
+
+std::string ReachableProgram(const std::string& path) {
+  if (UnprivilegedReaches(path)) return path;
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(ReachableWorkFolder(HS_TEST_WORK_DIR)) / "programs";
+  fs::create_directories(folder);
+  const fs::path copy = folder / fs::path(path).filename();
+  // Copied under a name of this process and renamed into place, so that tests running at the
+  // same time never run a half-copied program.
+  const fs::path partial = copy.string() + "." + std::to_string(::getpid());
+  fs::copy_file(path, partial, fs::copy_options::overwrite_existing);
+  fs::permissions(partial, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  fs::rename(partial, copy);
+  return copy.string();
 }
 
 std::string UnprivilegedCommandPrefix() {

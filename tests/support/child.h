@@ -46,6 +46,16 @@ bool RunningAsRoot();
 void GiveToUnprivileged(const std::string& path);
 /// The user id RunAs::Unprivileged runs as (the current one when not root).
 unsigned UnprivilegedUid();
+/// True when the unprivileged user may enter path (every folder on the way can be searched).
+bool UnprivilegedReaches(const std::string& path);
+/// A folder for the tests' fresh folders that the unprivileged user can reach: work itself
+/// when it can, else (root's tests in a checkout under a folder closed to others, such as
+/// root's home or a folder of mode 0700) one of root's in the system's temporary folder,
+/// named after work, so that every test process of the build shares it.
+std::string ReachableWorkFolder(const std::string& work);
+/// The program at path, or a copy of it in the reachable work folder when the unprivileged
+/// user cannot reach path.
+std::string ReachableProgram(const std::string& path);
 /// Shell words that run a command as that user ("setpriv ... " as root, else empty).
 std::string UnprivilegedCommandPrefix();
 

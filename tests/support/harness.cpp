@@ -41,6 +41,14 @@ std::string HeadlessCommand() {
   return configured.empty() ? Quote(HS_HEADLESS_EXE) : configured;
 }
 
+/// HeadlessCommand for the unprivileged user: this build's own program where that user can
+/// reach it (a command given from outside is taken as it is).
+std::string UnprivilegedHeadlessCommand() {
+  const std::string command = HeadlessCommand();
+  return command == Quote(HS_HEADLESS_EXE) ? Quote(support::ReachableProgram(HS_HEADLESS_EXE))
+                                           : command;
+}
+
 }  // namespace
 
 std::string ConfigText(int molecules, double density, double diameter, int steps) {
@@ -77,9 +85,10 @@ Run RunAsIn(bool unprivileged, const std::string& dir, const std::string& script
   WriteFile(scriptPath, script);
   if (unprivileged) support::GiveToUnprivileged(dir);
   const std::string prefix = unprivileged ? support::UnprivilegedCommandPrefix() : "";
+  const std::string program = unprivileged ? UnprivilegedHeadlessCommand() : HeadlessCommand();
   // A hung program is ended after two minutes; the script's own end exits with 90 earlier.
-  const std::string command = "cd " + Quote(dir) + " && timeout -k 5 120 " + prefix +
-                              HeadlessCommand() + " --shots shots script.txt > stdout.txt" +
+  const std::string command = "cd " + Quote(dir) + " && timeout -k 5 120 " + prefix + program +
+                              " --shots shots script.txt > stdout.txt" +
                               " 2> stderr.txt < /dev/null";
   Finish(run, std::system(command.c_str()));
   return run;

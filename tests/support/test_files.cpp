@@ -6,9 +6,32 @@
 #include <fstream>
 #include <sstream>
 
+#if !defined(__EMSCRIPTEN__)
+#include "tests/support/child.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace harness {
+
+namespace {
+
+/// Where the fresh folders go: the build tree's work folder, or natively one that the
+/// unprivileged user of the tests of permissions can reach (tests/support/child.h).
+const fs::path& WorkRoot() {
+#if defined(__EMSCRIPTEN__)
+  static const fs::path root = HS_TEST_WORK_DIR;
+#else
+  static const fs::path root = [] {
+    std::error_code ec;
+    fs::create_directories(HS_TEST_WORK_DIR, ec);
+    return fs::path(support::ReachableWorkFolder(HS_TEST_WORK_DIR));
+  }();
+#endif
+  return root;
+}
+
+}  // namespace
 
 std::string FreshDir(const std::string& given) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -18,7 +41,7 @@ std::string FreshDir(const std::string& given) {
   for (char& c : name) {
     if (c == '/' || c == ' ') c = '_';
   }
-  const fs::path dir = fs::path(HS_TEST_WORK_DIR) / name;
+  const fs::path dir = WorkRoot() / name;
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir);

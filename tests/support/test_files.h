@@ -5,7 +5,8 @@
 
 namespace harness {
 
-/// A fresh empty folder under the build tree, named after the current test (its suite and
+/// A fresh empty folder under the build tree (or, for root's tests in a checkout that
+/// the unprivileged user cannot enter, under the system's temporary folder), named after the current test (its suite and
 /// name) or, when given, name; whatever an earlier run left there is removed first.
 std::string FreshDir(const std::string& name = std::string());
 /// Writes a file (binary, exactly the bytes given).

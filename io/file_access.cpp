@@ -342,7 +342,7 @@ int ReserveSpace(int fd, const struct stat& info, size_t bytes) {
     return EFBIG;
   }
   if (bytes == 0) return 0;
-#if defined(FALLOC_FL_KEEP_SIZE)
+#if defined(FALLOC_FL_KEEP_SIZE) && !defined(__EMSCRIPTEN__)
   if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) == 0) return 0;
   if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
 #endif

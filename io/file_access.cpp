@@ -227,18 +227,19 @@ bool TimeToClear(int folder) {
   return random() % kRareListing == 0;
 }
 
-/// True when the leftover entry in the folder, made by process pid, is of an ended save.
-bool SaveEnded(int folder, const char* entry, int64_t pid) {
+/// True when the leftover entry in the folder named folderName, made by process pid, is of
+/// an ended save.
+bool SaveEnded(const std::string& folderName, const char* entry, int64_t pid) {
 #if defined(__EMSCRIPTEN__)
   // The browser build cannot ask after another process, and every instance of it (each
   // headless program under node, each page) calls itself process 42: only the file's age
   // tells that its save has ended.
   (void)pid;
   struct stat info;
-  return ::fstatat(folder, entry, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+  return ::lstat((folderName + "/" + entry).c_str(), &info) == 0 &&
          ::time(nullptr) - info.st_mtime > kLeftoverAge;
 #else
-  (void)folder;
+  (void)folderName;
   (void)entry;
   return pid == ::getpid() || pid > INT_MAX ||
          (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
@@ -247,14 +248,14 @@ bool SaveEnded(int folder, const char* entry, int64_t pid) {
 
 /// Removes temporary files of saves whose process has ended (a kill during a save leaves
 /// one when the file system has no unnamed files). Files of running processes stay.
-void RemoveLeftovers(int folder) {
+void RemoveLeftovers(int folder, const std::string& folderName) {
   if (!TimeToClear(folder)) return;
   DIR* listing = ::fdopendir(::dup(folder));
   if (listing == nullptr) return;
   while (const dirent* entry = ::readdir(listing)) {
     int64_t pid = 0;
     // Unlinking never follows a link: a planted link is removed, not what it points to.
-    if (IsTemporaryName(entry->d_name, pid) && SaveEnded(folder, entry->d_name, pid)) {
+    if (IsTemporaryName(entry->d_name, pid) && SaveEnded(folderName, entry->d_name, pid)) {
       ::unlinkat(folder, entry->d_name, 0);
     }
   }
@@ -392,7 +393,7 @@ int ReplaceResolved(const std::string& target, std::string_view bytes, const str
     folder.Reset(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
   if (!folder.Valid()) return ErrorNumber(errno, DiskWriteError, target);
-  RemoveLeftovers(folder.Get());
+  RemoveLeftovers(folder.Get(), folderName);
 
   Descriptor file;
   std::string temporary;

@@ -1,11 +1,15 @@
 // Which temporary files of other saves a save clears, and how often it looks for them. The
 // file runs natively and under node (the browser build), where every instance of the
 // program calls itself process 42 and no other process can be asked after.
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -26,7 +30,14 @@ constexpr bool kBrowser = false;
 std::string Plant(const std::string& dir, const std::string& pid, int hours) {
   const std::string name = dir + "/.x.mol." + pid + ".abcdefgh.hstmp";
   harness::WriteFile(name, "partial");
-  fs::last_write_time(name, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+  const double seconds = static_cast<double>(::time(nullptr) - hours * 3600);
+#if defined(__EMSCRIPTEN__)
+  // Through node itself: this emscripten's utimensat stores a wrong time.
+  EM_ASM({ require('fs').utimesSync(UTF8ToString($0), $1, $1); }, name.c_str(), seconds);
+#else
+  const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+  ::utimensat(AT_FDCWD, name.c_str(), times, 0);
+#endif
   return name;
 }
 

@@ -22,8 +22,8 @@ console-setup-linux gzip libcli11-dev libstb-dev cmark"
 HS_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xfonts-base desktop-file-utils appstream"
 # The fuzz targets: clang and its libFuzzer runtime (not pulled in without recommendations).
 HS_FUZZ_PACKAGES="clang libclang-rt-dev"
-# The Debian package: dpkg-shlibdeps works out its dependencies.
-HS_PACKAGE_PACKAGES="dpkg-dev file"
+# The Debian package: dpkg-shlibdeps works out its dependencies, lintian checks it.
+HS_PACKAGE_PACKAGES="dpkg-dev file lintian"
 # The browser build: emscripten (it brings node), the GoogleTest sources its tests are built
 # from, and chromium for the page tests.
 HS_WEB_PACKAGES="emscripten googletest chromium"

@@ -5,7 +5,8 @@
 # Set before it: HS_PACKAGING_SOURCE, HS_GZIP, HS_BINDIR, HS_DATADIR, HS_MANDIR, HS_DOCDIR
 # (relative to the prefix).
 
-set(hs_prefix "${CMAKE_INSTALL_PREFIX}")
+# A relative prefix counts from the folder the install runs in, as for the installed files.
+get_filename_component(hs_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
 # The paths the files name: where the program will find them, without DESTDIR.
 set(HS_BIN "${hs_prefix}/${HS_BINDIR}")
 set(HS_DATA "${hs_prefix}/${HS_DATADIR}/hardspheres")

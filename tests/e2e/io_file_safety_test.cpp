@@ -4,9 +4,11 @@
 //
 // The tests of permissions run the program as the user nobody (harness::RunUnprivilegedIn,
 // through setpriv): the tests run as root in CI, and permission bits do not stop root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "tests/e2e/io_common.h"
@@ -122,9 +124,14 @@ TEST(IoFileSafety, SavesHonourTheUsersFilesAndFolders) {
   fs::create_directory(dir + "/data");
   harness::WriteFile(dir + "/data/real.mol", "old");
   fs::create_symlink("data/real.mol", dir + "/link.mol");
-  // A leftover of a save killed long ago: its process (a number above any) is gone.
+  // A leftover of a save killed long ago: its process (a number above any) is gone, and it
+  // has not changed for two hours (all the browser build can go by, where every instance of
+  // the program is process 42).
   const std::string leftover = dir + "/.t.mol.4194305.k3j9x0qa.hstmp";
   harness::WriteFile(leftover, "partial");
+  const time_t longAgo = ::time(nullptr) - 2 * 3600;
+  const struct timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
   // A folder the user cannot write to, holding a file the user can write.
   fs::create_directory(dir + "/c");
   harness::WriteFile(dir + "/c/o.mol", "old");

@@ -28,7 +28,8 @@ int Shell(const std::string& command) {
 class Installed : public ::testing::Test {
  protected:
   void SetUp() override {
-    prefix_ = harness::FreshDir() + "/prefix";
+    // A scratch prefix with a space in its name: an install anywhere must work.
+    prefix_ = harness::FreshDir() + "/scratch prefix";
     const std::string log = prefix_ + ".log";
     ASSERT_EQ(Shell(std::string("'") + HS_CMAKE_COMMAND + "' --install '" + HS_BINARY_DIR + "' --prefix '" +
                     prefix_ + "' > '" + log + "' 2>&1"),
@@ -175,7 +176,7 @@ TEST_F(Installed, DesktopEntryIsValidAndNamesThisInstall) {
   EXPECT_NE(text.find("exec '" + Path("bin/hardspheres") + "'\"\n"), std::string::npos) << text;
   EXPECT_NE(text.find("cp '" + Path("share/hardspheres/tirvak.cfg") + "' tirvak.cfg"), std::string::npos) << text;
   EXPECT_EQ(ShellCommandOf(text, "Desktop Action manual"),
-            "xdg-open " + Path("share/doc/hardspheres/manual.html"));
+            "xdg-open \"" + Path("share/doc/hardspheres/manual.html") + "\"");
   if (Shell("command -v desktop-file-validate > /dev/null") != 0) {
     GTEST_SKIP() << "desktop-file-validate is not installed (Debian package desktop-file-utils)";
   }

@@ -4,6 +4,7 @@
 // Usage: hs_manual_html CMARK MANUAL.md OUT.html
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -111,23 +112,34 @@ int main(int argc, char** argv) {
   std::vector<std::string> tables;
   bool fenced = false;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind("```", 0) == 0) fenced = !fenced;
-    if (!fenced && lines[i].rfind("|", 0) == 0 && i + 1 < lines.size() && IsSeparator(lines[i + 1])) {
+    // A table may be indented, as the content of a list item.
+    const size_t indent = lines[i].find_first_not_of(' ');
+    const std::string line = indent == std::string::npos ? "" : lines[i].substr(indent);
+    if (line.rfind("```", 0) == 0) fenced = !fenced;
+    if (!fenced && line.rfind("|", 0) == 0 && i + 1 < lines.size() &&
+        IsSeparator(lines[i + 1].substr(std::min(indent, lines[i + 1].size())))) {
       std::vector<std::string> table;
-      while (i < lines.size() && lines[i].rfind("|", 0) == 0) table.push_back(lines[i++]);
+      while (i < lines.size() && lines[i].size() > indent && lines[i].compare(0, indent, std::string(indent, ' ')) == 0 &&
+             lines[i][indent] == '|') {
+        table.push_back(lines[i++].substr(indent));
+      }
       --i;
-      markdown += "\nHSMANUALTABLE" + std::to_string(tables.size()) + "\n\n";
+      markdown += "\n" + std::string(indent, ' ') + "HSMANUALTABLE" + std::to_string(tables.size()) + "\n\n";
       tables.push_back(Table(table));
       continue;
     }
     markdown += lines[i] + "\n";
   }
   std::string body = Convert(markdown);
-  for (size_t t = 0; t < tables.size(); ++t) {
-    const std::string mark = "<p>HSMANUALTABLE" + std::to_string(t) + "</p>\n";
-    const size_t at = body.find(mark);
+  // (Counted down, so that the mark of table 1 is never taken for a part of table 12's.)
+  for (size_t t = tables.size(); t-- > 0;) {
+    const std::string mark = "HSMANUALTABLE" + std::to_string(t);
+    std::string paragraph = "<p>" + mark + "</p>\n";
+    size_t at = body.find(paragraph);
+    // In a tight list an item's text stands without a paragraph.
+    if (at == std::string::npos) at = body.find(paragraph = mark);
     if (at == std::string::npos) Fail("a table was lost");
-    body.replace(at, mark.size(), tables[t]);
+    body.replace(at, paragraph.size(), tables[t]);
   }
 
   std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);

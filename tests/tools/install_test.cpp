@@ -99,7 +99,12 @@ TEST_F(Installed, ManualPageKeepsTheTables) {
   // CommonMark has no pipe tables; the page shows each as a table, its cells converted.
   const std::string markdown = harness::ReadFile(Path("share/doc/hardspheres/manual.md"));
   const std::string html = harness::ReadFile(Path("share/doc/hardspheres/manual.html"));
-  const size_t tables = PathsAfter(markdown, "\n|---", '\n').size();
+  // The line under each table's head, also in an indented table (of a list item).
+  size_t tables = 0;
+  for (size_t at = markdown.find("|---"); at != std::string::npos; at = markdown.find("|---", at + 1)) {
+    const size_t line = markdown.rfind('\n', at);
+    if (markdown.find_first_not_of(' ', line + 1) == at) ++tables;
+  }
   EXPECT_GT(tables, 0u);
   EXPECT_EQ(PathsAfter(html, "<table>", '<').size(), tables);
   EXPECT_EQ(html.find("|---"), std::string::npos);

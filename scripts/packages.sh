@@ -13,12 +13,13 @@
 
 # Building and running the program and the export tool; the fonts are compiled in; the
 # command lines of the export tool and the lab are parsed with CLI11; the PNG encoder of the
-# browser build (built natively too, for its test) deflates with stb_image_write.
+# browser build (built natively too, for its test) deflates with stb_image_write; the
+# manual's HTML page is made with cmark.
 HS_BUILD_PACKAGES="cmake make g++ pkg-config libsdl2-dev libpng-dev hershey-fonts-data \
 console-setup-linux gzip libcli11-dev libstb-dev cmark"
 # The tests and benchmarks; Xvfb gives the window tests a display of their own (with the X
 # fonts SDL's message box is drawn in), and the install test checks the desktop entry with
-# desktop-file-validate.
+# desktop-file-validate and the AppStream metadata with appstreamcli.
 HS_TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xfonts-base desktop-file-utils appstream"
 # The fuzz targets: clang and its libFuzzer runtime (not pulled in without recommendations).
 HS_FUZZ_PACKAGES="clang libclang-rt-dev"

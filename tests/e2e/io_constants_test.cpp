@@ -100,6 +100,22 @@ TEST(IoConstantsDialog, WindowShowsEachValueAfterItsEighteenCharacterLabel) {
   }
 }
 
+TEST(IoConstantsDialog, EntryClearsItsCellAndTheCursorsOverTheShownValue) {
+  // The count field starts on the shown "100": typing "2" clears the cells of the 1 and of
+  // the first 0 (under the cursor) and leaves the last 0 standing.
+  const harness::Run run = harness::RunScript(
+      harness::ToMenu + "key c\nidle 3\nshot open\nkey c\ntype 2\nkey Enter\nidle 3\nshot typed\n"
+                          "type 0.5\nkey Enter\ntype 500\nkey Enter\nkey a\nkey Enter\n" + harness::Quit,
+      kConfig);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const harness::Image open = harness::ExpectShot(run, "open");
+  const harness::Image typed = harness::ExpectShot(run, "typed");
+  ASSERT_TRUE(open.Loaded() && typed.Loaded());
+  EXPECT_NE(harness::Cell(typed, 346, 190, 15), harness::Cell(open, 346, 190, 15)) << "2 over 1";
+  EXPECT_EQ(typed.Count(15, 354, 190, 361, 197), 0) << "the first 0 and the cursor cleared";
+  EXPECT_EQ(harness::Cell(typed, 362, 190, 15), harness::Cell(open, 362, 190, 15)) << "last 0 stays";
+}
+
 TEST(IoConstantsDialog, SaveWritesTheCurrentValuesWithOrWithoutChange) {
   const harness::Run unchanged =
       harness::RunScript(harness::ToMenu + io_test::kProbeSettings + harness::Quit, kConfig);

@@ -95,14 +95,19 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   energy and momentum, in 20 classes), speed_samples, seed, complete, reference_error,
   reference_discs (N of the reference, or infinite), reference_kind (same_n, other_n,
   infinite_n), replicas, seeds, Z_block_error, Z_spread_error, replica_agreement_p, psi6
-  (the global hexatic order |Psi6| of the second halves), start, flags; the replicas'
-  counts and times summed, their drifts the largest, their chi-squares summed.
+  (the global hexatic order |Psi6| of the second halves), start, flags, psi4, psi6_mean
+  (|Psi4| and |Psi6| over all the sampled configurations), psi6_susceptibility
+  (N (<|Psi6|^2> - <|Psi6|>^2)), g_contact (g(r) at contact, a parabola through eight
+  classes of 0.005 d), Z_contact (1 + 2 eta g_contact: a check of Z to a few per cent),
+  mean_free_time (N t / 2C), enskog_free_time, mean_free_path, msd (mean squared
+  displacement over the measurement), diffusion (msd / 4t); the replicas' counts and times
+  summed, their drifts the largest, their chi-squares summed, their observables averaged.
 
 replicas.csv, one row per run: run, runs, model, start, eta, discs, seed,
   requested_collisions, equilibrate_per_disc, blocks, then the run's own figures as in
   eos.csv, and Z_first_half, Z_second_half, Z_halves_error, psi6_first_half,
-  psi6_second_half, psi6_halves_error, psi6_samples; every number exactly, so that merge
-  gives the files of one run.
+  psi6_second_half, psi6_halves_error, psi6_samples and the observables; every number
+  exactly, so that merge gives the files of one run.
 
 eos.png: Z against eta with error bars for each model, Henderson's curve and the
 reference points, the flags in the legend, 640 x 480 pixels for a slide.

@@ -28,6 +28,11 @@ constexpr int SampleSpacing = 10;
 // Blocks of |Psi6| samples in each half of the measurement, for the error of its mean.
 constexpr size_t HalfBlocks = 5;
 
+// g(r) near contact: classes of 0.005 d up to 1.2 d; the contact value from the eight from
+// r = d outward.
+constexpr double ContactRange = 1.2;
+constexpr int ContactBins = 240, ContactFirst = 200, ContactFitted = 8;
+
 // Collision rate per disc of the exact motion at packing fraction eta and temperature kT, from
 // Henderson's Z: each collision gives a disc |dv| = v_n, whose flux-weighted mean is
 // sqrt(pi kT / m), so Z - 1 = rate d sqrt(pi m / kT) / 4 (m = d = 1 in the lab), which is
@@ -324,6 +329,7 @@ class PointRun {
       smallest_ = std::fmin(smallest_, dynamics_->Smallest());
       const DiscStart now = dynamics_->Configuration();
       if (!now.X.empty()) {
+        Observe(now);
         psi6_.push_back(std::abs(MeanBondOrder(LocalBondOrder(now, 6, BondCutoff(now)))));
         if (s_.Checkpoint && std::chrono::steady_clock::now() - lastCheckpoint_ >=
                                  std::chrono::duration<double>(s_.CheckpointSeconds)) {
@@ -405,6 +411,84 @@ class PointRun {
     error = std::sqrt(residuals / (n - 2) * 2.0 / half);
   }
 
+  // The observables of a sampled configuration: psi4, g(r) near contact, and each disc's
+  // way across the joined edges (its step since the last sample taken as the nearest image,
+  // which holds while no disc flies half the room between two samples).
+  void Observe(const DiscStart& now) {
+    psi4_ += std::abs(MeanBondOrder(LocalBondOrder(now, 4, BondCutoff(now))));
+    PairDistribution g = PairCorrelation(now, ContactRange, ContactBins);
+    // The configuration is taken at a collision, whose pair is in contact: one pair at r = d
+    // that a moment chosen at random would not have. Pairs in contact fall into the class
+    // below d or the first above it (a rounding either way); they belong to the first above.
+    const size_t n = now.X.size();
+    const double outer = (ContactFirst + 1) * g.BinWidth, inner = ContactFirst * g.BinWidth;
+    const double expected =
+        0.5 * n * (n - 1.0) / (now.Side * now.Side) * 3.14159265358979323846 * (outer * outer - inner * inner);
+    const long touching = g.Pairs[ContactFirst - 1] + g.Pairs[ContactFirst];
+    g.G[ContactFirst] = touching > 0 ? (touching - 1) / expected : 0.0;
+    if (contactG_.empty()) contactG_.assign(ContactBins, 0.0);
+    for (int b = 0; b < ContactBins; ++b) contactG_[b] += g.G[b];
+    if (wayX_.empty()) {
+      wayX_ = now.X;
+      wayY_ = now.Y;
+      firstX_ = now.X;
+      firstY_ = now.Y;
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        const double half = 0.5 * now.Side;
+        const auto step = [&](double to, double from) {
+          double d = to - from;
+          if (d > half) d -= now.Side;
+          if (d < -half) d += now.Side;
+          return d;
+        };
+        // wayX_ is the centre followed across the edges, lastX_ where it stood at the last sample.
+        wayX_[i] += step(now.X[i], lastX_[i]);
+        wayY_[i] += step(now.Y[i], lastY_[i]);
+      }
+    }
+    lastX_ = now.X;
+    lastY_ = now.Y;
+    if (observed_ == 0) sampledFrom_ = dynamics_->Time();
+    sampledUntil_ = dynamics_->Time();
+    ++observed_;
+  }
+
+  // The observables' figures of a finished run.
+  void FillObservables(EosResult& r) const {
+    if (observed_ == 0) return;
+    r.Psi4 = psi4_ / observed_;
+    double sum = 0, squares = 0;
+    for (double p : psi6_) {
+      sum += p;
+      squares += p * p;
+    }
+    const double count = static_cast<double>(psi6_.size());
+    r.Psi6 = sum / count;
+    r.Psi6Susceptibility = s_.Discs * (squares / count - r.Psi6 * r.Psi6);
+    // The classes from contact outward: r = d lies on the edge of class ContactFirst.
+    double sx = 0, sx2 = 0, sx3 = 0, sx4 = 0, sy = 0, sxy = 0, sx2y = 0;
+    for (int b = ContactFirst; b < ContactFirst + ContactFitted; ++b) {
+      const double x = (b + 0.5) * ContactRange / ContactBins - Diameter, y = contactG_[b] / observed_;
+      sx += x, sx2 += x * x, sx3 += x * x * x, sx4 += x * x * x * x;
+      sy += y, sxy += x * y, sx2y += x * x * y;
+    }
+    // Least squares a + b x + c x^2: the normal equations by Cramer's rule; g(d) = a.
+    const double m = ContactFitted;
+    const double det = m * (sx2 * sx4 - sx3 * sx3) - sx * (sx * sx4 - sx3 * sx2) + sx2 * (sx * sx3 - sx2 * sx2);
+    const double detA = sy * (sx2 * sx4 - sx3 * sx3) - sx * (sxy * sx4 - sx3 * sx2y) + sx2 * (sxy * sx3 - sx2 * sx2y);
+    r.ContactG = det != 0 ? detA / det : 0.0;
+    r.ZContact = 1 + 2 * s_.Packing * r.ContactG;
+    double msd = 0;
+    for (size_t i = 0; i < wayX_.size(); ++i) {
+      const double dx = wayX_[i] - firstX_[i], dy = wayY_[i] - firstY_[i];
+      msd += (dx * dx + dy * dy) / wayX_.size();
+    }
+    r.MeanSquaredDisplacement = msd;
+    const double span = sampledUntil_ - sampledFrom_;
+    r.Diffusion = span > 0 ? msd / (4 * span) : 0.0;
+  }
+
   void TellCheckpoint(const DiscStart& now) {
     LabConfiguration c;
     c.Discs = now;
@@ -460,6 +544,13 @@ class PointRun {
     } else {
       r.Psi6Samples = 0;
     }
+    FillObservables(r);
+    const double kT = Temperature(kinetic0_, s_.Discs);
+    if (measured_ > 0) {
+      r.MeanFreeTime = s_.Discs * r.MeasuredTime / (2.0 * measured_);
+      r.MeanFreePath = r.MeanFreeTime * std::sqrt(3.14159265358979323846 * kT / 2);
+    }
+    r.EnskogFreeTime = 1 / EnskogCollisionRate(s_.Packing, kT, Diameter);
     r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
     r.CollisionsPerSecond = r.Seconds > 0 ? done_ / r.Seconds : 0.0;
     return r;
@@ -486,6 +577,12 @@ class PointRun {
   std::vector<double> blocks_;
   SpeedTest speeds_;
   std::vector<double> psi6_;  // |Psi6| of each sampled configuration
+  // The other observables of the sampled configurations.
+  int64_t observed_ = 0;
+  double psi4_ = 0;                 // sum of |Psi4|
+  std::vector<double> contactG_;    // sum of g(r) in each class up to ContactRange
+  std::vector<double> wayX_, wayY_, lastX_, lastY_, firstX_, firstY_;  // [length]
+  double sampledFrom_ = 0, sampledUntil_ = 0;  // [time]
   bool complete_ = true;
 };
 

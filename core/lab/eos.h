@@ -85,6 +85,21 @@ struct EosResult {
   double ZFirstHalf = 0, ZSecondHalf = 0, ZHalvesError = 0;
   double Psi6FirstHalf = 0, Psi6SecondHalf = 0, Psi6HalvesError = 0;
   int64_t Psi6Samples = 0;      ///< configurations |Psi6| was measured in (0: none)
+  // The observables of the configurations sampled with the speeds (exact model; 0 where
+  // none was sampled).
+  double Psi4 = 0;              ///< mean global square order |Psi4|
+  double Psi6 = 0;              ///< mean global hexatic order |Psi6|
+  double Psi6Susceptibility = 0;  ///< N (<|Psi6|^2> - <|Psi6|>^2)
+  /// g(r) at contact, from the mean pair distribution in classes of 0.005 d just outside
+  /// contact, a parabola through the first eight extrapolated to r = d.
+  double ContactG = 0;
+  double ZContact = 0;          ///< 1 + 2 eta g(d): Z from the contact value, beside the virial's
+  double MeanFreeTime = 0;      ///< time between a disc's collisions, N t / (2 C) [time]
+  double EnskogFreeTime = 0;    ///< Enskog's, 1 / EnskogCollisionRate at the run's kT [time]
+  double MeanFreePath = 0;      ///< MeanFreeTime times the mean speed sqrt(pi kT / 2) [length]
+  /// Mean squared displacement over the measuring time (followed across the joined edges
+  /// from sample to sample) [length^2], and the diffusion coefficient MSD / (4 t) [length^2/time].
+  double MeanSquaredDisplacement = 0, Diffusion = 0;
   bool ZDrifting() const;       ///< Z of the two halves differ beyond their errors
   bool Psi6Drifting() const;    ///< |Psi6| of the two halves differ beyond their errors
 };

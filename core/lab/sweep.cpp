@@ -125,6 +125,15 @@ EosPoint Combine(std::vector<EosResult> replicas) {
     s.Complete = s.Complete && r.Complete;
   }
   s.Z = sumZ / count;
+  // The observables: the replicas' mean.
+  for (double EosResult::*field : {&EosResult::Psi4, &EosResult::Psi6, &EosResult::Psi6Susceptibility,
+                                    &EosResult::ContactG, &EosResult::ZContact, &EosResult::MeanFreeTime,
+                                    &EosResult::EnskogFreeTime, &EosResult::MeanFreePath,
+                                    &EosResult::MeanSquaredDisplacement, &EosResult::Diffusion}) {
+    double sum = 0;
+    for (const EosResult& r : p.Replicas) sum += r.*field;
+    s.*field = sum / count;
+  }
   s.ZError = std::sqrt(squares) / count;
   s.SpeedChiSquare = chi2;
   s.SpeedDegrees = dof;

@@ -49,7 +49,8 @@ struct EosPoint {
   /// The replicas' figures combined: Z their mean; energy and momentum drift the largest;
   /// the smallest distance the smallest; counts, times and chi-squares summed (a sum of
   /// independent chi-squares is one, of the summed degrees of freedom); the p-value of the
-  /// sum; the seed of the first replica; complete if every one is.
+  /// sum; the observables (psi4, psi6, g(d), free times, diffusion) their mean; the seed of
+  /// the first replica; complete if every one is.
   EosResult Summary;
   double BlockError = 0;   ///< sqrt(sum of the replicas' block errors squared) / R
   double SpreadError = 0;  ///< standard deviation of the replicas' Z / sqrt(R) (0 for one)

@@ -136,7 +136,9 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                             "speed_p_value", "speed_samples", "seed", "complete",
                             "reference_error", "reference_discs", "reference_kind", "replicas",
                             "seeds", "Z_block_error", "Z_spread_error", "replica_agreement_p",
-                            "psi6", "start", "flags"});
+                            "psi6", "start", "flags", "psi4", "psi6_mean", "psi6_susceptibility",
+                            "g_contact", "Z_contact", "mean_free_time", "enskog_free_time",
+                            "mean_free_path", "msd", "diffusion"});
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
     ReferenceZ reference;
@@ -145,6 +147,8 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
     double psi6 = 0;
     for (const EosResult& replica : p.Replicas) psi6 += replica.Psi6SecondHalf / p.Replicas.size();
     const bool measuredPsi6 = r.Psi6Samples > 0;
+    // The configurations' observables, where configurations were sampled (exact model).
+    const auto observed = [&](double value) { return measuredPsi6 ? textfile::ShortestReal(value) : std::string(); };
     csv += CsvRow({LabModelName(r.Model), textfile::ShortestReal(r.Packing), std::to_string(r.Discs),
                    textfile::ShortestReal(r.Z), textfile::ShortestReal(p.Error()), textfile::ShortestReal(HendersonZ(r.Packing)),
                    known ? textfile::ShortestReal(reference.Z) : "", known ? reference.Source : "",
@@ -163,7 +167,10 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                    SeedList(p.Replicas), textfile::ShortestReal(p.BlockError),
                    textfile::ShortestReal(p.SpreadError), textfile::ShortestReal(p.AgreementP),
                    measuredPsi6 ? textfile::ShortestReal(psi6) : "", LabStartName(plan.Settings.Start),
-                   p.Flags()});
+                   p.Flags(), observed(r.Psi4), observed(r.Psi6), observed(r.Psi6Susceptibility),
+                   observed(r.ContactG), observed(r.ZContact), textfile::ShortestReal(r.MeanFreeTime),
+                   textfile::ShortestReal(r.EnskogFreeTime), textfile::ShortestReal(r.MeanFreePath),
+                   observed(r.MeanSquaredDisplacement), observed(r.Diffusion)});
   }
   return csv;
 }
@@ -276,6 +283,11 @@ const std::vector<ReplicaColumn>& ReplicaColumns() {
       Real("Z_second_half", &EosResult::ZSecondHalf), Real("Z_halves_error", &EosResult::ZHalvesError),
       Real("psi6_first_half", &EosResult::Psi6FirstHalf), Real("psi6_second_half", &EosResult::Psi6SecondHalf),
       Real("psi6_halves_error", &EosResult::Psi6HalvesError), Whole("psi6_samples", &EosResult::Psi6Samples),
+      Real("psi4", &EosResult::Psi4), Real("psi6_mean", &EosResult::Psi6),
+      Real("psi6_susceptibility", &EosResult::Psi6Susceptibility), Real("g_contact", &EosResult::ContactG),
+      Real("Z_contact", &EosResult::ZContact), Real("mean_free_time", &EosResult::MeanFreeTime),
+      Real("enskog_free_time", &EosResult::EnskogFreeTime), Real("mean_free_path", &EosResult::MeanFreePath),
+      Real("msd", &EosResult::MeanSquaredDisplacement), Real("diffusion", &EosResult::Diffusion),
   };
   return columns;
 }

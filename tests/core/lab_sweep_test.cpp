@@ -184,6 +184,39 @@ TEST(LabSweep, ARunFromTheLatticeThatMeltsIsToldFromASettledOne) {
   EXPECT_NE(melting.Flags().find("Z drifts"), std::string::npos) << melting.Flags();
 }
 
+// The observables of a fluid at 0.5: Z from the contact value of g(r) agrees with the virial
+// Z to a few per cent, the time between collisions with Enskog's, no order, and the discs
+// diffuse.
+TEST(LabSweep, ObservablesOfAFluid) {
+  EosSettings s;
+  s.Discs = 400;
+  s.Packing = 0.5;
+  s.Collisions = 400000;
+  s.EquilibrationPerDisc = 100;
+  const EosResult r = RunEosPoint(LabModel::Exact, s, {});
+  EXPECT_NEAR(r.ZContact, r.Z, 0.05 * r.Z);
+  EXPECT_NEAR(r.ZContact, 1 + 2 * 0.5 * r.ContactG, 1e-12);
+  EXPECT_NEAR(r.MeanFreeTime, r.EnskogFreeTime, 0.03 * r.EnskogFreeTime);
+  EXPECT_NEAR(r.MeanFreeTime, 400 * r.MeasuredTime / (2 * 400000.0), 1e-12);
+  EXPECT_NEAR(r.MeanFreePath, r.MeanFreeTime * std::sqrt(3.14159265358979323846 * 400 / 399 / 2), 1e-12);
+  EXPECT_LT(r.Psi6, 0.15);
+  EXPECT_LT(r.Psi4, 0.15);
+  EXPECT_GT(r.Psi6Susceptibility, 0);
+  EXPECT_LT(r.Psi6Susceptibility, 2);
+  // A disc travels several diameters (across the joined edges too), as 4 D t says.
+  EXPECT_GT(r.MeanSquaredDisplacement, 4);
+  EXPECT_GT(r.Diffusion, 0.05);
+  EXPECT_LT(r.Diffusion, 0.5);
+  // The classic model's configurations are not sampled: no observables.
+  EosSettings small = s;
+  small.Discs = 64;
+  small.Collisions = 2000;
+  small.EquilibrationPerDisc = 5;
+  const EosResult classic = RunEosPoint(LabModel::Classic, small, {});
+  EXPECT_EQ(classic.Psi6Samples, 0);
+  EXPECT_EQ(classic.ContactG, 0);
+}
+
 TEST(LabStarts, CompressedStartIsAFluidAtThePackingFraction) {
   for (const double eta : {0.2, 0.5, 0.7}) {
     SCOPED_TRACE(eta);

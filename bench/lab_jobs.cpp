@@ -6,6 +6,7 @@
 // lab_jobs [--points P] [--jobs J] [--n N] [--collisions C]
 //   defaults: 8 points, 8 threads, 1024 discs, 400000 collisions a point.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   const std::vector<EosResult> many = RunSweep(runs, jobs, {});
   const double parallel = Seconds(start);
 
+  double longest = 0;  // no share of the runs can end before the longest of them
+  for (const EosResult& r : one) longest = std::max(longest, r.Seconds);
   bool same = true;
   for (size_t k = 0; k < runs.size(); ++k) same = same && one[k].Z == many[k].Z && one[k].ZError == many[k].ZError;
   std::printf("%d points of %d discs, %lld collisions each, on a machine of %u cores\n", points, n, collisions,
@@ -52,5 +55,7 @@ int main(int argc, char** argv) {
   std::printf("1 thread:   %.3f s\n%d threads: %.3f s\nratio %.3f (the threads' time over one thread's; "
               "1/%d would be a perfect share)\nresults %s\n",
               serial, jobs, parallel, parallel / serial, jobs, same ? "the same" : "DIFFER");
+  std::printf("the longest run alone: %.3f s, %.3f of one thread's time (the least any share can take)\n",
+              longest, longest / serial);
   return same ? 0 : 1;
 }

@@ -61,15 +61,20 @@ double EntryReal(const std::string& text) {
   return textfile::ParseReal(WithoutLeadingBlanks(text), value) ? value : 0;
 }
 
-bool WriteConfig() {
+std::string ConfigText(int32_t numMolecules, double roomDensity, double diameter, int32_t numSteps) {
   std::string text;
-  text += textfile::FormatInteger(SimState.NumMolecules);
+  text += textfile::FormatInteger(numMolecules);
   text += textfile::LineEnd;
-  text += textfile::FormatReal(SimState.RoomDensity);
+  text += textfile::FormatReal(roomDensity);
   text += textfile::LineEnd;
-  text += textfile::FormatReal(SimState.Diameter);
+  text += textfile::FormatReal(diameter);
   text += textfile::LineEnd;
-  text += textfile::FormatInteger(SimState.NumSteps);
+  text += textfile::FormatInteger(numSteps);
   text += textfile::LineEnd;
-  return fileaccess::ReplaceFile(ConfigFileName, text) == 0;
+  return text;
+}
+
+bool WriteConfig() {
+  const SimStateRecord& s = SimState;
+  return fileaccess::ReplaceFile(ConfigFileName, ConfigText(s.NumMolecules, s.RoomDensity, s.Diameter, s.NumSteps)) == 0;
 }

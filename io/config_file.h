@@ -46,6 +46,9 @@ int32_t EntryInteger(const std::string& text);
 /// Converts an entry to a real; a text that is not wholly a real gives 0.
 double EntryReal(const std::string& text);
 
+/// The file's text for the four settings, as WriteConfig writes them.
+std::string ConfigText(int32_t numMolecules, double roomDensity, double diameter, int32_t numSteps);
+
 /// Writes the four current settings of SimState into "tirvak.cfg" through a temporary file;
 /// false when that failed, and then the old file is left as it was.
 bool WriteConfig();

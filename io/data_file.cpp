@@ -8,10 +8,6 @@
 
 namespace {
 
-/// A file of 1000 molecules and 1000 samples has about 175 kB; generous room for blank
-/// lines and trailing words, while a huge file is not taken into memory.
-constexpr size_t kMaxDataBytes = size_t{64} << 20;
-
 void AppendReal(std::string& text, double value) {
   text += textfile::FormatReal(value);
   text += textfile::LineEnd;
@@ -149,7 +145,7 @@ DataFileError WriteDataFile(const std::string& name) {
 
 DataFileStatus ReadDataFileContents(const std::string& name, DataFileContents& contents) {
   std::string bytes;
-  if (fileaccess::ReadWholeFile(name, bytes, kMaxDataBytes) != 0) {
+  if (fileaccess::ReadWholeFile(name, bytes, MaxDataFileBytes) != 0) {
     return {DataFileError::CannotRead, 0};
   }
   return ParseDataFile(bytes, contents);

@@ -2,10 +2,15 @@
 // N molecules), one value per line, CR LF line ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+/// Largest data file read [bytes]: a file of 1000 molecules and 1000 samples has about 175 kB;
+/// generous room for blank lines and trailing words, while a huge file is not taken into memory.
+inline constexpr size_t MaxDataFileBytes = size_t{64} << 20;
 
 /// Why a data file could not be written or read.
 enum class DataFileError {

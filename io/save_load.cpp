@@ -16,7 +16,29 @@ void ShowFileInUse() {
   outtextxy(530, 270, FileInUse);
 }
 
+// A text the field can hold: 1 to FileNameFieldLength characters it takes.
+bool Typable(std::string_view typed) {
+  if (typed.empty() || typed.size() > static_cast<size_t>(FileNameFieldLength)) return false;
+  for (const char ch : typed) {
+    if (!FieldTakes(ch)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool LoadReaches(std::string_view name) {
+  // The name itself typed, or its base when the rule adds the ".mol": nothing else typed can
+  // complete to it. A folder part names no file of the working folder.
+  const std::string full(name);
+  if (full.find_first_of("\\:/") != std::string::npos) return false;
+  constexpr std::string_view kAdded = ".mol";
+  const bool added = full.size() > kAdded.size() && full.compare(full.size() - kAdded.size(), kAdded.size(), kAdded) == 0;
+  for (const std::string& typed : {full, added ? full.substr(0, full.size() - kAdded.size()) : std::string()}) {
+    if (Typable(typed) && DataFileName(typed) == full) return true;
+  }
+  return false;
+}
 
 void SaveLoadData(const std::string& mode) {
   const bool save = mode == "save";
@@ -38,7 +60,7 @@ void SaveLoadData(const std::string& mode) {
   outtextxy(220, 210, "of the file..");
   outtextxy(220, 230, "File [*.mol]:");
 
-  ReadField(320, 230, FileInUse, 8, false, device::FieldKind::Name);
+  ReadField(320, 230, FileInUse, FileNameFieldLength, false, device::FieldKind::Name);
   FileInUse = DataFileName(FileInUse);
 
   do {

@@ -17,11 +17,15 @@ char NextFieldKey() {
       ReadKey();  // the scan code that belongs to the zero
       continue;
     }
-    const unsigned char code = static_cast<unsigned char>(ch);
-    if ((code >= 33 && code <= 122) || ch == keys::Backspace || ch == keys::Enter) return ch;
+    if (FieldTakes(ch) || ch == keys::Backspace || ch == keys::Enter) return ch;
   }
 }
 }  // namespace
+
+bool FieldTakes(char ch) {
+  const unsigned char code = static_cast<unsigned char>(ch);
+  return code >= 33 && code <= 122;
+}
 
 void ReadField(int16_t x, int16_t y, std::string& text, uint8_t maxLen, bool allowEmpty,
                device::FieldKind kind) {

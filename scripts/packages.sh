@@ -26,8 +26,9 @@ HS_FUZZ_PACKAGES="clang libclang-rt-dev"
 # The Debian package: dpkg-shlibdeps works out its dependencies, lintian checks it.
 HS_PACKAGE_PACKAGES="dpkg-dev file lintian"
 # The browser build: emscripten (it brings node), the GoogleTest sources its tests are built
-# from, and chromium for the page tests.
-HS_WEB_PACKAGES="emscripten googletest chromium"
+# from, chromium for the page tests, and npm for the zip writer the page bundles at build time
+# (ui/device/web/package-lock.json).
+HS_WEB_PACKAGES="emscripten googletest chromium npm"
 # The page tests beyond chromium: firefox-esr (driven over WebDriver BiDi) and WebKitGTK's
 # WebDriver with its MiniBrowser (on an Xvfb display: xvfb-run). Their npm packages need npm:
 # Debian's package "npm" where node came without it (scripts/test-web asks for it only then).

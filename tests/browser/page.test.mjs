@@ -226,17 +226,17 @@ describe('the page', () => {
     writeFileSync(join(dir, 'toolongname.mol'), native.file('up1.mol'));
     const { page, downloads } = await openPage(site.browser, site.url);
     await settled(page);
+    await page.click('#files-open');
     const input = await page.$('#upload');
     await input.uploadFile(join(dir, 'toolongname.mol'));
-    await waitUntil(page, () => /Upload a \.mol/.test(document.getElementById('status').textContent), 'the refusal');
+    await waitUntil(page, () => /^Not uploaded: toolongname\.mol: Load cannot open/.test(document.getElementById('files-message').textContent), 'the refusal');
     assert.equal(await pageFile(page, 'toolongname.mol'), null);
     await input.uploadFile(join(dir, 'up1.mol'));
-    await waitUntil(page, () => /Uploaded up1\.mol/.test(document.getElementById('status').textContent), 'the upload');
+    await waitUntil(page, () => /Uploaded up1\.mol/.test(document.getElementById('files-message').textContent), 'the upload');
     await stored(page);
     assert.ok((await pageFile(page, 'up1.mol')).equals(native.file('up1.mol')));
 
-    await page.select('#files', 'up1.mol');
-    await page.click('#download');
+    await page.click('button[aria-label="Download up1.mol"]');
     let names = [];
     for (let i = 0; i < 100 && !names.includes('up1.mol'); ++i, await sleep(50)) names = readdirSync(downloads);
     assert.ok(readFileSync(join(downloads, 'up1.mol')).equals(native.file('up1.mol')));

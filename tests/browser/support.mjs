@@ -59,19 +59,31 @@ export async function startBrowser() {
   };
 }
 
+const contextDownloads = new WeakMap();  // browser context -> its download folder
+
 /// A page on url whose program has started (wasm loaded, storage read), as on a first visit:
 /// a fresh browser context of its own (empty storage), closed with the page. Downloads go to
 /// the returned folder. viewport: puppeteer's (width, height, deviceScaleFactor, hasTouch,
-/// isMobile).
-export async function openPage(browser, url, viewport = { width: 1300, height: 1000 }) {
-  const downloads = freshDir('downloads');
-  const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
-  const page = await context.newPage();
-  const closePage = page.close.bind(page);
-  page.close = async () => {
-    await closePage();
-    await context.close();
-  };
+/// isMobile). tabOf: a page whose context (storage, downloads) the new page shares, as a
+/// further tab of the same site, closed alone. prepare: a function run in the page before its
+/// own scripts.
+export async function openPage(browser, url, viewport = { width: 1300, height: 1000 }, { tabOf = null, prepare = null } = {}) {
+  let page, downloads;
+  if (tabOf) {
+    page = await tabOf.browserContext().newPage();
+    downloads = contextDownloads.get(tabOf.browserContext());
+  } else {
+    downloads = freshDir('downloads');
+    const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+    contextDownloads.set(context, downloads);
+    page = await context.newPage();
+    const closePage = page.close.bind(page);
+    page.close = async () => {
+      await closePage();
+      await context.close();
+    };
+  }
+  if (prepare) await page.evaluateOnNewDocument(prepare);
   await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -382,4 +394,40 @@ export async function wholePointOn(page, x, y) {
   };
   const px = pick(r.left, r.width, W, x), py = pick(r.top, r.height, H, y);
   return px === null || py === null ? null : { x: px, y: py };
+
+/// A PNG of any colour type and filters as its header, palette and unfiltered rows, to
+/// compare two encoders' pictures of the same pixels (their compressed bytes may differ).
+export function pngImage(buffer) {
+  let at = 8;
+  let header = null, palette = Buffer.alloc(0);
+  const idat = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at);
+    const type = buffer.toString('latin1', at + 4, at + 8);
+    const data = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') header = Buffer.from(data);
+    if (type === 'PLTE') palette = Buffer.from(data);
+    if (type === 'IDAT') idat.push(data);
+    at += 12 + length;
+  }
+  const width = header.readUInt32BE(0), height = header.readUInt32BE(4);
+  const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[header[9]];
+  const bitsPerPixel = channels * header[8];
+  const bpp = Math.max(1, bitsPerPixel >> 3);
+  const stride = Math.ceil((width * bitsPerPixel) / 8);
+  const raw = inflateSync(Buffer.concat(idat));
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; ++x) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= bpp ? rows[y * stride + x - bpp] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y > 0 ? rows[(y - 1) * stride + x - bpp] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      rows[y * stride + x] = (v + predictor) & 255;
+    }
+  }
+  return { header, palette, rows };
 }

@@ -1,11 +1,10 @@
 // The page around the program (placed before the generated module code): the canvas and its
 // place (web/picture.js), the event queue that the page backend (ui/device/web_backend.cpp) takes at each
-// poll, the yields that give the browser its thread, the working folder kept in the
-// browser's storage, the page's buttons and the end of the program.
+// poll, the yields that give the browser its thread, the page's buttons and the end of the
+// program. The working folder and the files panel are files.js's.
 (function () {
   'use strict';
   const W = 640, H = 480;
-  const WORK = '/work';  // the program's working folder, kept in IndexedDB
   // The kinds of event records, as the page backend reads them.
   const EVENT = { character: 1, namedKey: 2, move: 3, down: 4, up: 5, picture: 6, inside: 7 };
 
@@ -20,6 +19,7 @@
   function status(text) {
     $('status').textContent = text;
   }
+  Module.hsStatus = status;
 
   // The program's vector loops use WebAssembly's 128-bit SIMD; a browser without it cannot
   // load the program at all, so the page says so (a module of one SIMD instruction).
@@ -116,8 +116,10 @@
   window.addEventListener('keydown', (e) => {
     if (ended) return;
     const target = e.target;
-    // The page's own inputs keep their keys; the on-screen keys' text input passes them on.
-    if (target && target.id !== 'typing' && (target.tagName === 'INPUT' || target.tagName === 'SELECT')) return;
+    // The page's own inputs and the panels marked so keep their keys (Enter on a panel's
+    // button is its own); the on-screen keys' text input passes them on.
+    if (target && target.id !== 'typing' && (target.tagName === 'INPUT' || target.tagName === 'SELECT' ||
+                                             (target.closest && target.closest('[data-own-keys]')))) return;
     if (e.key === 'F11') {
       e.preventDefault();
       toggleFullScreen();
@@ -200,72 +202,6 @@
     });
   };
 
-  // ---- The working folder in the browser's storage ---------------------------------------
-
-  let syncing = false, dirty = false, syncs = 0;
-  function sync() {
-    if (syncing) {
-      dirty = true;
-      return;
-    }
-    syncing = true;
-    dirty = false;
-    FS.syncfs(false, (error) => {
-      syncing = false;
-      if (error) {
-        status('Could not keep the files in this browser');
-      } else {
-        ++syncs;
-      }
-      if (dirty) sync();
-      listFiles();
-    });
-  }
-  // The program runs on until it next polls: the sync starts after the write is complete
-  // (a replaced file is written under another name and then renamed).
-  let pending = false;
-  function changed() {
-    if (pending) return;
-    pending = true;
-    setTimeout(() => {
-      pending = false;
-      sync();
-    }, 0);
-  }
-  /// Syncs finished so far, and whether one is still to come (for tests).
-  Module.hsStorage = () => ({ syncs: syncs, busy: syncing || dirty || pending });
-
-  function watchWrites() {
-    const close = FS.close;
-    FS.close = function (stream) {
-      const wrote = (stream.flags & 3) !== 0;  // opened for writing
-      const result = close.apply(this, arguments);
-      if (wrote) changed();
-      return result;
-    };
-    for (const name of ['rename', 'unlink']) {
-      const original = FS[name];
-      FS[name] = function () {
-        const result = original.apply(this, arguments);
-        changed();
-        return result;
-      };
-    }
-  }
-
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
-    FS.mkdir(WORK);
-    FS.mount(IDBFS, {}, WORK);
-    FS.chdir(WORK);
-    addRunDependency('storage');
-    FS.syncfs(true, (error) => {
-      if (error) status('This browser keeps no files: they are lost when the page closes');
-      watchWrites();
-      listFiles();
-      removeRunDependency('storage');
-    });
-  });
   Module.onRuntimeInitialized = () => {
     status('');
     fit();
@@ -286,41 +222,6 @@
   }
   Module.hsDownload = download;
 
-  function isFile(path) {
-    try {
-      return FS.isFile(FS.stat(path).mode);
-    } catch (e) {
-      return false;
-    }
-  }
-
-  function listFiles() {
-    const select = $('files');
-    const chosen = select.value;
-    let names = [];
-    try {
-      names = FS.readdir(WORK).filter((n) => isFile(WORK + '/' + n)).sort();
-    } catch (e) {
-      names = [];
-    }
-    select.textContent = '';
-    for (const n of names) {
-      const option = document.createElement('option');
-      option.value = option.textContent = n;
-      select.appendChild(option);
-    }
-    if (names.includes(chosen)) select.value = chosen;
-    $('download').disabled = names.length === 0;
-  }
-
-  // An experiment (a name the program can type: at most 8 characters before .mol) or the
-  // configuration.
-  function uploadName(name) {
-    if (/^tirvak\.cfg$/i.test(name)) return 'tirvak.cfg';
-    if (/^[^\\/:.\s]{1,8}\.mol$/i.test(name)) return name;
-    return null;
-  }
-
   function button(id, action) {
     $(id).addEventListener('click', (e) => {
       e.currentTarget.blur();
@@ -330,27 +231,6 @@
   }
   button('full', toggleFullScreen);
   button('picture', () => push(EVENT.picture, 0, 0, 0));
-  button('download', () => {
-    const name = $('files').value;
-    if (!name || !isFile(WORK + '/' + name)) return;
-    download(name, FS.readFile(WORK + '/' + name), 'application/octet-stream');
-  });
-  $('files').addEventListener('focus', listFiles);
-  $('upload').addEventListener('change', async (e) => {
-    const input = e.currentTarget;
-    const file = input.files && input.files[0];
-    input.value = '';
-    focusPage();
-    if (!file) return;
-    const name = uploadName(file.name);
-    if (!name) {
-      status('Upload a .mol file (at most 8 characters before .mol) or tirvak.cfg');
-      return;
-    }
-    FS.writeFile(WORK + '/' + name, new Uint8Array(await file.arrayBuffer()));
-    changed();
-    status('Uploaded ' + name + (name === 'tirvak.cfg' ? ' (read when the program starts)' : ''));
-  });
 
   // ---- The end of the program ------------------------------------------------------------
 
@@ -363,6 +243,7 @@
     $('closing').textContent = closingText.replace(/\s+$/, '');
     $('end').hidden = false;
     $('again').focus();
+    if (Module.hsEndedHook) Module.hsEndedHook();
   };
   $('again').addEventListener('click', () => window.location.reload());
 

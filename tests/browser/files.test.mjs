@@ -7,7 +7,7 @@ import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { unzipSync } from 'fflate';
 import {
-  DEFAULT_CONFIG, dataCommand, freshDir, keys, openPage, pageFile, pngImage, runNative, settled, sleep, sourceDir,
+  DEFAULT_CONFIG, browserName, dataCommand, freshDir, keys, openPage, pageFile, pngImage, runNative, settled, sleep, sourceDir,
   startBrowser, stored, type, waitForPicture, waitUntil,
 } from './support.mjs';
 
@@ -31,9 +31,9 @@ async function toMenu(page) {
   await settled(page);
 }
 
-// A further tab of the same site, its storage kept.
-async function anotherTab() {
-  return openPage(site.browser, site.url, { clear: false });
+// A further tab of the same site beside page (the same browser context: storage, downloads).
+async function anotherTab(page) {
+  return openPage(site.browser, site.url, undefined, { tabOf: page });
 }
 
 // A tab that has not looked at the store again since it started (no message from the other
@@ -49,17 +49,18 @@ const DEAF = () => {
     };
   }
 };
-async function deafTab({ clear = false } = {}) {
-  return openPage(site.browser, site.url, { clear, prepare: DEAF });
+// Such a tab beside page, or the first tab of a fresh context.
+async function deafTab(page = null) {
+  return openPage(site.browser, site.url, undefined, { tabOf: page, prepare: DEAF });
 }
 
-// What a fresh tab finds in the store.
-async function storedFiles() {
-  const { page } = await anotherTab();
-  const names = await page.evaluate(() => FS.readdir('/work').filter((n) => n !== '.' && n !== '..').sort());
+// What a fresh tab beside page finds in the store.
+async function storedFiles(page) {
+  const { page: reader } = await anotherTab(page);
+  const names = await reader.evaluate(() => FS.readdir('/work').filter((n) => n !== '.' && n !== '..').sort());
   const files = {};
-  for (const n of names) files[n] = await pageFile(page, n);
-  await page.close();
+  for (const n of names) files[n] = await pageFile(reader, n);
+  await reader.close();
   return files;
 }
 
@@ -102,33 +103,41 @@ async function message(page, pattern) {
   return page.$eval('#files-message', (e) => e.textContent);
 }
 
+// The export tool of the native build on the file: its folder, summary and output names.
+function nativeExportOf(name, bytes) {
+  const exported = freshDir('export');
+  writeFileSync(join(exported, name), bytes);
+  const summary = execFileSync(nativeExport, [join(exported, name)], { encoding: 'latin1' });
+  return { exported, summary, expected: readdirSync(exported).filter((n) => n !== name).sort() };
+}
+
 const SAVE = (name) => `key s\ntype ${name}\nkey Enter\ntype y\nkey Enter\nkey Enter\n`;
 
 describe('tabs of the page', () => {
   test('a save in one tab and then in another keeps both files', async () => {
     const native = runNative(TO_MENU + SAVE('tab1') + SAVE('tab2') + QUIT);
     const a = (await openPage(site.browser, site.url)).page;
-    const b = (await deafTab()).page;
+    const b = (await deafTab(a)).page;
     await toMenu(a);
     await toMenu(b);
     await dataCommand(a, 's', 'tab1');
     await stored(a);
     await dataCommand(b, 's', 'tab2');
     await stored(b);
-    const files = await storedFiles();
+    const files = await storedFiles(a);
     assert.deepEqual(Object.keys(files), ['tab1.mol', 'tab2.mol', 'tirvak.cfg']);
     assert.ok(files['tab1.mol'].equals(native.file('tab1.mol')));
     assert.ok(files['tab2.mol'].equals(native.file('tab2.mol')));
     // The other tab sees the new file too once it looks again (it comes to the front).
     await a.evaluate(() => window.dispatchEvent(new Event('focus')));
     await waitUntil(a, () => FS.readdir('/work').includes('tab2.mol'), 'tab2.mol in the first tab');
-    await a.close();
     await b.close();
+    await a.close();
   });
 
   test('a tab that only writes the settings removes no file of another tab', async () => {
-    const a = (await deafTab({ clear: true })).page;
-    const b = (await anotherTab()).page;
+    const a = (await deafTab()).page;
+    const b = (await anotherTab(a)).page;
     await toMenu(b);
     await dataCommand(b, 's', 'kept');
     await stored(b);
@@ -146,16 +155,16 @@ describe('tabs of the page', () => {
     await settled(a);
     await waitUntil(a, (t) => FS.stat('/work/tirvak.cfg').mtime.getTime() > t, 'tirvak.cfg written', 30000, before);
     await stored(a);
-    const files = await storedFiles();
+    const files = await storedFiles(a);
     assert.ok(files['kept.mol'] && files['kept.mol'].equals(saved), 'kept.mol still stored');
     assert.equal(files['tirvak.cfg'].toString(), DEFAULT_CONFIG);
-    await a.close();
     await b.close();
+    await a.close();
   });
 
   test('two saves at the same moment in two tabs keep both files', async () => {
-    const a = (await deafTab({ clear: true })).page;
-    const b = (await deafTab()).page;
+    const a = (await deafTab()).page;
+    const b = (await deafTab(a)).page;
     await toMenu(a);
     await toMenu(b);
     // Both wait at "Save a file ?"; the answers go in together.
@@ -170,21 +179,21 @@ describe('tabs of the page', () => {
     await Promise.all([keys(a, 'Enter'), keys(b, 'Enter')]);
     await Promise.all([settled(a), settled(b)]);
     await Promise.all([stored(a), stored(b)]);
-    const files = await storedFiles();
+    const files = await storedFiles(a);
     assert.ok(files['same1.mol'], 'same1.mol stored');
     assert.ok(files['same2.mol'], 'same2.mol stored');
-    await a.close();
     await b.close();
+    await a.close();
   });
 
   test('an older tab does not bring back the file that a newer upload replaced', async () => {
-    const a = (await deafTab({ clear: true })).page;
+    const a = (await deafTab()).page;
     await toMenu(a);
     await dataCommand(a, 's', 'shared');
     await stored(a);
     const older = await pageFile(a, 'shared.mol');
     // A second tab, opened later, replaces the file by an upload.
-    const b = (await anotherTab()).page;
+    const b = (await anotherTab(a)).page;
     await settled(b);
     await openFiles(b);
     const newer = Buffer.concat([older, Buffer.from('\r\n')]);
@@ -197,7 +206,7 @@ describe('tabs of the page', () => {
     await a.evaluate(() => FS.writeFile('/work/tirvak.cfg', '100\r\n0.5\r\n0.1\r\n2000\r\n'));
     await dataCommand(a, 's', 'other');
     await stored(a);
-    const files = await storedFiles();
+    const files = await storedFiles(a);
     assert.ok(files['shared.mol'].equals(newer), 'the uploaded shared.mol is kept');
     assert.ok(files['other.mol'], 'other.mol stored');
     // Once it looks again (it comes to the front), the older tab holds the uploaded file too,
@@ -205,8 +214,8 @@ describe('tabs of the page', () => {
     await a.evaluate(() => window.dispatchEvent(new Event('test-focus')));
     await waitUntil(a, (n) => FS.readFile('/work/shared.mol').length === n, 'the newer file in the older tab', 30000,
       newer.length);
-    await a.close();
     await b.close();
+    await a.close();
   });
 });
 
@@ -247,7 +256,7 @@ describe('the files panel', () => {
     await stored(page);
     assert.equal(await pageFile(page, 'listed.mol'), null);
     assert.deepEqual((await rows(page)).map((r) => r[0]), ['tirvak.cfg']);
-    assert.deepEqual(Object.keys(await storedFiles()), ['tirvak.cfg']);
+    assert.deepEqual(Object.keys(await storedFiles(page)), ['tirvak.cfg']);
     await page.close();
   });
 
@@ -331,10 +340,7 @@ describe('the files panel', () => {
 describe('the export in the page', () => {
   test('gives the export tool\'s files and summary for a saved experiment, in one zip', async () => {
     const native = runNative(TO_MENU + 'key a\nuntil-text Press key to continue\nkey Enter\n' + SAVE('run1') + QUIT);
-    const exported = freshDir('export');
-    writeFileSync(join(exported, 'run1.mol'), native.file('run1.mol'));
-    const summary = execFileSync(nativeExport, [join(exported, 'run1.mol')], { encoding: 'latin1' });
-    const expected = readdirSync(exported).filter((n) => n !== 'run1.mol').sort();
+    const { exported, summary, expected } = nativeExportOf('run1.mol', native.file('run1.mol'));
     assert.equal(expected.length, 8, `the tool's outputs: ${expected}`);
 
     const { page, downloads } = await openPage(site.browser, site.url);
@@ -377,6 +383,14 @@ describe('the site without a network', () => {
     const { page } = await openPage(site.browser, site.url);
     assert.ok(await page.evaluate(() => Module.hsOffline.then((r) => r !== null)), 'the service worker keeps the site');
     assert.ok(await page.evaluate(async () => (await fetch('manifest.webmanifest').then((r) => r.json())).icons.length > 0));
+    if (browserName === 'chromium') {
+      // Chromium reads the manifest without an error and would install the site (but for the
+      // test's private browser context).
+      const session = await page.createCDPSession();
+      assert.deepEqual((await session.send('Page.getAppManifest')).errors, []);
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
+    }
     await toMenu(page);
     await dataCommand(page, 's', 'offline');
     await stored(page);
@@ -387,11 +401,14 @@ describe('the site without a network', () => {
       await waitUntil(page, () => window.Module && Module.calledRun === true, 'the program to start offline');
       await waitForPicture(page, native.shots.start, 'start-up screen offline');
       assert.ok((await pageFile(page, 'offline.mol')).equals(saved), 'the saved file is there');
+      // The export, kept too, runs as the native tool does on the file.
       const result = await page.evaluate(async () => {
         const r = await Module.hsExport('offline.mol', FS.readFile('/work/offline.mol'));
-        return { code: r.code, files: Object.keys(r.outputs).length };
+        return { code: r.code, files: Object.keys(r.outputs).sort() };
       });
-      assert.deepEqual(result, { code: 0, files: 8 });
+      const { expected } = nativeExportOf('offline.mol', saved);
+      assert.ok(expected.length > 0);
+      assert.deepEqual(result, { code: 0, files: expected });
     } finally {
       await page.setOfflineMode(false);
     }

@@ -1,5 +1,6 @@
 // The page in WebKitGTK (webkit.mjs): it starts, shows the native program's pictures, takes
-// keys, keeps a save across a reload, and its on-screen keys type into a text field.
+// keys, keeps a save across a reload, its on-screen keys type into a text field, and its
+// files panel lists, refuses, uploads and deletes.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { runNative } from './support.mjs';
@@ -61,5 +62,33 @@ describe('the page in WebKit', () => {
       await page.settled();
     }
     await page.waitForPicture(native.shots.typed, 'the count typed on the screen keys');
+  });
+
+  test('lists, refuses, uploads and deletes in the files panel', async () => {
+    const click = async (css) => (await page.driver.findElement(By.css(css))).click();
+    const message = (pattern) => page.waitUntil((p) => new RegExp(p).test(document.getElementById('files-message').textContent),
+      `the message ${pattern}`, 30000, pattern);
+    const upload = (name, text) => page.evaluate((n, t) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([t], n));
+      const input = document.getElementById('upload');
+      input.files = transfer.files;
+      input.dispatchEvent(new Event('change'));
+    }, name, text);
+    await click('#files-open');
+    await page.waitUntil(() => document.querySelectorAll('#file-rows tr').length === 2, 'the two files listed');
+    const rows = await page.evaluate(() => Array.from(document.querySelectorAll('#file-rows tr'), (tr) => [tr.cells[0].textContent, tr.cells[1].textContent]));
+    const size = await page.evaluate(() => FS.stat('/work/exp1.mol').size);
+    assert.deepEqual(rows, [['exp1.mol', `${(size / 1024).toFixed(1)} kB`], ['tirvak.cfg', '61 bytes']]);
+    await upload('toolongname.mol', 'x');
+    await message('^Not uploaded: toolongname\\.mol: Load cannot open');
+    await upload('up1.mol', 'y');
+    await message('^Uploaded up1\\.mol');
+    await click('button[aria-label="Delete up1.mol"]');
+    await page.waitUntil(() => !document.getElementById('files-question').hidden, 'the question');
+    await click('#question-yes');
+    await message('^Deleted up1\\.mol');
+    await page.waitUntil(() => !Module.hsStorage().busy, 'the files to be stored');
+    assert.deepEqual(await page.evaluate(() => FS.readdir('/work').filter((n) => n[0] !== '.').sort()), ['exp1.mol', 'tirvak.cfg']);
   });
 });

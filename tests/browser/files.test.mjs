@@ -283,10 +283,9 @@ describe('the files panel', () => {
       assert.equal(await page.evaluate(() => FS.readdir('/work').length), 3, `${JSON.stringify(c.name)} not written`);
       await page.evaluate(() => { document.getElementById('files-message').textContent = ''; });
     }
-    // Names Load reaches are taken: the base of 8 with .mol added, a name typed whole, the
-    // largest experiment.
-    for (const c of [{ name: 'abcdefgh.mol', text: 'x' }, { name: 'run.dat', text: 'y' },
-      { name: 'large.mol', size: 64 * 1024 * 1024 }]) {
+    // Names Load reaches are taken: the base of 8 with .mol added, a name typed whole (the
+    // sizes at the limits are the program's unit tests').
+    for (const c of [{ name: 'abcdefgh.mol', text: 'x' }, { name: 'run.dat', text: 'y' }]) {
       await upload(page, [c]);
       await message(page, new RegExp('^Uploaded ' + c.name.replace('.', '\\.')));
       assert.ok(await pageFile(page, c.name), c.name);

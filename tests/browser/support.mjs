@@ -394,6 +394,7 @@ export async function wholePointOn(page, x, y) {
   };
   const px = pick(r.left, r.width, W, x), py = pick(r.top, r.height, H, y);
   return px === null || py === null ? null : { x: px, y: py };
+}
 
 /// A PNG of any colour type and filters as its header, palette and unfiltered rows, to
 /// compare two encoders' pictures of the same pixels (their compressed bytes may differ).

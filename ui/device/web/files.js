@@ -342,11 +342,17 @@
     return b;
   }
 
+  let shown = null;  // the list as last drawn: names, sizes and dates
   function panelChanged() {
     if (panel.hidden) return;
+    const list = files();
+    // Drawn anew only when something changed, so a button keeps its place and focus.
+    const now = list.map((f) => f.name + '/' + f.stat.size + '/' + f.stat.mtime.getTime()).join('|');
+    if (now === shown) return;
+    shown = now;
     rows.textContent = '';
     const config = configName();
-    for (const f of files()) {
+    for (const f of list) {
       const tr = document.createElement('tr');
       tr.dataset.name = f.name;
       for (const text of [f.name, sizeText(f.stat.size), dateText(f.stat.mtime)]) {
@@ -369,6 +375,7 @@
 
   function openPanel(open) {
     panel.hidden = !open;
+    shown = null;
     $('files-open').setAttribute('aria-expanded', String(open));
     if (open) {
       tell('');

@@ -4,9 +4,13 @@
 'use strict';
 const CACHE = 'hardspheres-site';
 const FILES = ['./', 'index.html', 'index.js', 'index.wasm', 'export.js', 'manifest.webmanifest', 'icon.svg'];
+// The lab's page beside it, kept too where the site has it.
+const MORE = ['lab.html', 'lab.js', 'lab.wasm'];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES).then(() => Promise.all(MORE.map((f) => cache.add(f).catch(() => null)))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

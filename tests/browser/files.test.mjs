@@ -5,10 +5,11 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { unzipSync } from 'fflate';
 import {
   DEFAULT_CONFIG, browserName, dataCommand, freshDir, keys, openPage, pageFile, pngImage, runNative, settled, sleep, sourceDir,
-  startBrowser, stored, type, waitForPicture, waitUntil,
+  startBrowser, stored, type, waitForPicture, waitUntil, webDir,
 } from './support.mjs';
 
 const TO_MENU = 'key Enter\nkey a\n';
@@ -372,6 +373,20 @@ describe('the export in the page', () => {
     assert.match(await message(page, /^Not exported/), /broken\.mol: Bad data file ! \(/);
     await sleep(300);
     assert.ok(!readdirSync(downloads).includes('broken-export.zip'));
+    await page.close();
+  });
+});
+
+describe('the export in the single file', () => {
+  test('runs the export tool that the file carries', async () => {
+    const native = runNative(TO_MENU + 'key a\nuntil-text Press key to continue\nkey Enter\n' + SAVE('one') + QUIT);
+    const { expected } = nativeExportOf('one.mol', native.file('one.mol'));
+    const { page } = await openPage(site.browser, pathToFileURL(join(webDir, 'hardspheres.html')).href);
+    const result = await page.evaluate(async (bytes) => {
+      const r = await Module.hsExport('one.mol', new Uint8Array(bytes));
+      return { code: r.code, files: Object.keys(r.outputs).sort() };
+    }, Array.from(native.file('one.mol')));
+    assert.deepEqual(result, { code: 0, files: expected });
     await page.close();
   });
 });

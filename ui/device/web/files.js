@@ -441,11 +441,18 @@
 
   // ---- The export ------------------------------------------------------------------------
 
-  // The export tool, built for the page: loaded when first asked for (in the single file it
-  // is part of the page).
+  // The export tool, built for the page: loaded when first asked for (the single file carries
+  // its text, run then).
   let exportTool = null;
   function loadExportTool() {
     if (typeof HsExport === 'function') return Promise.resolve(HsExport);
+    const carried = document.getElementById('hs-export-tool');
+    if (carried) {
+      const script = document.createElement('script');
+      script.textContent = carried.textContent;
+      document.head.appendChild(script);
+      return Promise.resolve(HsExport);
+    }
     if (!exportTool) {
       exportTool = new Promise((resolve, reject) => {
         const script = document.createElement('script');

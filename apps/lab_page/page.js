@@ -463,7 +463,17 @@ function wire(M) {
   // The other page: the site's, or the single file beside this one.
   const single = /hardspheres-lab\.html$/.test(location.pathname);
   $('classroom').href = single ? 'hardspheres.html' : 'index.html';
-  if (lab.start()) lab.setPlaying(s.play);
+  if (lab.start()) {
+    lab.setPlaying(s.play);
+  } else {
+    // A link asking for what cannot start: the refusal stays in the status line and the
+    // default gas runs instead.
+    const refusal = $('status').textContent;
+    $('n-input').value = 1000;
+    $('eta-input').value = 0.5;
+    lab.start();
+    lab.status(`${refusal} Started 1000 discs at eta 0.5 instead.`);
+  }
   requestAnimationFrame((t) => lab.frame(t));
   lab.ready = true;
 }

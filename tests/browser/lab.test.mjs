@@ -216,6 +216,17 @@ describe('the lab page', () => {
     await page.close();
   });
 
+  test('refuses a link it cannot start, saying why, and starts the default gas', async () => {
+    const { page, errors } = await openLab('n=5&eta=0.5');
+    assert.match(await page.$eval('#status', (e) => e.textContent), /Cannot start: N goes from 16 to 20000\. Started 1000 discs/);
+    assert.equal((await readouts(page)).n, '1000');
+    const dense = await openLab('n=100&eta=0.9');
+    assert.match(await dense.page.$eval('#status', (e) => e.textContent), /eta goes from 0\.01 to 0\.74/);
+    assert.deepEqual(errors, []);
+    await dense.page.close();
+    await page.close();
+  });
+
   test('is linked from the classroom page and back', async () => {
     const classroom = await openPage(site.browser, site.url);
     const href = await classroom.page.$eval('#lab', (e) => e.href);

@@ -72,8 +72,8 @@ class Lab {
     this.finished = [];
     this.rateSeries = { t: [], rate: [], enskog: [] };
     this.energySeries = { t: [], exact: [], classic: [] };
-    this.lastMeasured = 0;
     this.psi = null;
+    this.gSum = null;
     this.status(`${n} discs at eta ${eta} from the ${triangular ? 'triangular' : 'square'} lattice, seed ${seed}.`);
     $('side-by-side').disabled = n > 1000;
     if ($('side-by-side').checked && n <= 1000) this.startClassic();

@@ -20,6 +20,7 @@
 #include "core/lab/observables.h"
 #include "core/lab/stats.h"
 #include "core/sim_state.h"
+#include "io/lab/configuration.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ std::string Refusal(int n, double eta) {
 /// The page's gas, and the classroom step beside it when asked for.
 class LabPage {
  public:
-  LabPage(int n, double eta, double seed, bool triangular) : gas_(MakeSettings(n, eta, seed, triangular)) {}
+  LabPage(int n, double eta, double seed, bool triangular)
+      : gas_(MakeSettings(n, eta, seed, triangular)), seed_(static_cast<uint64_t>(seed)) {}
 
   /// Runs for `time` of simulated time (Infinity: as far as it gets), for at most `wallMs`
   /// milliseconds of the browser's clock. Returns the collisions performed.
@@ -130,6 +132,17 @@ class LabPage {
     return View(g_);
   }
 
+  /// The gas as it is now as the lab's configuration file (core/lab/configuration.h), which
+  /// `hardspheres-lab eos --start-from FILE` starts from.
+  std::string Configuration() const {
+    LabConfiguration c;
+    c.Discs = gas_.Now();
+    c.Time = gas_.Time();
+    c.Collisions = gas_.Collisions();
+    c.Seed = seed_;
+    return ConfigurationText(c);
+  }
+
   /// Starts the classroom step from the gas as it is now (at most 1000 discs).
   bool StartClassic() {
     if (gas_.Count() > MaxMolecules) return false;
@@ -182,6 +195,7 @@ class LabPage {
 
  private:
   LiveGas gas_;
+  uint64_t seed_;
   std::vector<float> xy_, speeds_, psi_, g_, classicXy_, classicSpeeds_;
   double global_ = 0;
   std::unique_ptr<ClassicDiscs> classic_;
@@ -228,6 +242,7 @@ EMSCRIPTEN_BINDINGS(lab_page) {
       .function("collisionRate", &LabPage::CollisionRate)
       .function("enskogRate", &LabPage::EnskogRate)
       .function("smallest", &LabPage::Smallest)
+      .function("configuration", &LabPage::Configuration)
       .function("scaleSpeeds", &LabPage::ScaleSpeeds)
       .function("compressToward", &LabPage::CompressToward)
       .function("positions", &LabPage::Positions)

@@ -453,9 +453,7 @@ function wire(M) {
   $('colour').addEventListener('change', () => { lab.psi = null; });
   $('export-csv').addEventListener('click', () => download('hardspheres-lab.csv', csvText(lab.series), 'text/csv'));
   $('export-config').addEventListener('click', () => {
-    if (!lab.gas.configuration) return;
-    const text = lab.gas.configuration();
-    download('hardspheres-lab.cfg', text, 'text/plain');
+    download('hardspheres-lab-configuration.txt', lab.gas.configuration(), 'text/plain');
   });
   $('export-png').addEventListener('click', () => {
     $('view').toBlob((blob) => download('hardspheres-lab.png', blob, 'image/png'), 'image/png');

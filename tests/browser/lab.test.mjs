@@ -176,7 +176,7 @@ describe('the lab page', () => {
     }
   });
 
-  chromiumOnly('exports the readouts as CSV and the view as PNG', async () => {
+  chromiumOnly('exports the readouts as CSV, the gas as a configuration the command-line lab starts from, and the view as PNG', async () => {
     const { page, downloads } = await openLab('n=200&eta=0.3&seed=1&play=1');
     await waitUntil(page, () => labPage.series.length > 4, 'rows of the time series');
     await page.click('#export-csv');
@@ -189,6 +189,26 @@ describe('the lab page', () => {
     for (const row of rows) assert.equal(row.length, 12);
     assert.ok(Number(rows.at(-1)[1]) > Number(rows[0][1]), 'collisions grow');
     assert.equal(Number(rows.at(-1)[2]), 0.3);
+    await page.evaluate(() => labPage.setPlaying(false));
+    await page.click('#export-config');
+    const conf = await downloaded(downloads, 'hardspheres-lab-configuration.txt');
+    const state = await page.evaluate(() => ({ time: labPage.gas.time(), collisions: labPage.gas.collisions(), side: labPage.gas.side() }));
+    const items = conf.toString('latin1').split(/\r?\n/);
+    assert.equal(items[0], 'hardspheres-lab configuration 1');
+    assert.ok(items.includes('discs 200') && items.includes(`side ${state.side}`) && items.includes(`collisions ${state.collisions}`),
+      items.slice(0, 9).join(' | '));
+    // The command-line lab starts from it: its N and its packing fraction.
+    const dir = freshDir('labconf');
+    try {
+      execFileSync(labProgram, ['eos', '--start-from', join(downloads, 'hardspheres-lab-configuration.txt'),
+        '--collisions', '2000', '--equilibrate', '1', '--out', dir]);
+      const [head, row] = readFileSync(join(dir, 'eos.csv'), 'latin1').trim().split('\r\n');
+      const cell = (name) => row.split(',')[head.split(',').indexOf(name)];
+      assert.equal(Number(cell('discs')), 200);
+      assert.equal(Number(cell('eta')), 0.3);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
     await page.click('#export-png');
     const png = await downloaded(downloads, 'hardspheres-lab.png');
     const width = await page.$eval('#view', (e) => e.width);

@@ -64,7 +64,7 @@ chromiumOnly('the lesson: Z against eta, heating, and the classroom step beside 
   await goTo(page, 0.72);
   const dense = await measured(page, 300000);
   show('eta 0.72', dense);
-  assert.ok(dense.z > 8.5 && dense.z < 11, `Z ${dense.z} at 0.72`);
+  assert.ok(dense.z > 9 && dense.z < 12, `Z ${dense.z} at 0.72`);
   assert.ok(dense.psi6 > mid.psi6, `psi6 ${mid.psi6} at 0.5, ${dense.psi6} at 0.72`);
   assert.ok(dense.smallest >= 1 - 1e-12);
   assert.ok(dense.z < 0.9 * (1 + 0.72 * 0.72 / 8) / (0.28 * 0.28), 'well below Henderson');

@@ -101,7 +101,9 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   classes of 0.005 d), Z_contact (1 + 2 eta g_contact: a check of Z to a few per cent),
   mean_free_time (N t / 2C), enskog_free_time, mean_free_path, msd (mean squared
   displacement over the measurement), diffusion (msd / 4t); the replicas' counts and times
-  summed, their drifts the largest, their chi-squares summed, their observables averaged.
+  summed, their drifts the largest, their chi-squares summed, their observables averaged;
+  settle_windows, steady (with --settle: the windows it took, the most of the replicas, and
+  1 if every replica was found steady).
 
 replicas.csv, one row per run: run, runs, model, start, eta, discs, seed,
   requested_collisions, equilibrate_per_disc, blocks, then the run's own figures as in
@@ -296,6 +298,11 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
               "or less compressed to eta faster than it can order (no lattice's bias)."))
       ->type_name("S")
       ->default_str(c.start);
+  eos.add_flag("--settle", s.SettleUntilSteady,
+               Wrap("after --equilibrate, go on settling in windows of as many collisions "
+                    "(at least 10 per disc) until two in a row agree with the one before "
+                    "(Z within four errors, |Psi6| within 0.02), at most 50 windows; the table "
+                    "says how long it took (exact model)."));
   CLI::Option* from = eos.add_option(
       "--start-from", c.startFrom,
       Wrap("start every run from the configuration in FILE (its discs and room give N and eta; "

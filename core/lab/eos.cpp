@@ -308,6 +308,50 @@ class PointRun {
       while (dynamics_->Time() < settleTime_) Advance(settleTime_, virial);
     } else {
       for (int64_t c = 0; c < equilibration_; ++c) Advance(Never, virial);
+      if (s_.SettleUntilSteady) SettleUntilSteady();
+    }
+  }
+
+  // What one window of settling measured: Z with the error of its five blocks, |Psi6| at
+  // its end.
+  struct Window {
+    double Z = 0, Error = 0, Psi6 = 0;
+  };
+
+  Window SettleWindow(int64_t collisions) {
+    constexpr int Parts = 5;
+    std::vector<double> parts;
+    double virial = 0;
+    for (int p = 0; p < Parts; ++p) {
+      const double integral0 = dynamics_->KineticIntegral();
+      double sum = 0;
+      for (int64_t c = 0; c < collisions / Parts; ++c) {
+        if (Advance(Never, virial)) sum += virial;
+      }
+      const double integral = dynamics_->KineticIntegral() - integral0;
+      if (integral > 0) parts.push_back(CompressibilityFactor(sum, integral, s_.Discs));
+    }
+    const BlockMean m = MeanOfBlocks(parts);
+    const DiscStart now = dynamics_->Configuration();
+    return {m.Mean, m.Error, std::abs(MeanBondOrder(LocalBondOrder(now, 6, BondCutoff(now))))};
+  }
+
+  // Windows of the equilibration's length until the last two agree with the one before.
+  void SettleUntilSteady() {
+    const int64_t window = std::max<int64_t>(equilibration_, 5 * s_.Discs);
+    const auto agree = [](const Window& a, const Window& b) {
+      return std::fabs(a.Z - b.Z) <= 4 * std::hypot(a.Error, b.Error) && std::fabs(a.Psi6 - b.Psi6) <= 0.02;
+    };
+    std::vector<Window> seen;
+    while (settleWindows_ < s_.MostSettleWindows) {
+      seen.push_back(SettleWindow(window));
+      ++settleWindows_;
+      equilibration_ += window / 5 * 5;
+      const size_t k = seen.size();
+      if (k >= 3 && agree(seen[k - 3], seen[k - 2]) && agree(seen[k - 3], seen[k - 1])) {
+        steady_ = true;
+        return;
+      }
     }
   }
 
@@ -512,6 +556,8 @@ class PointRun {
     r.Complete = complete_;
     r.Collisions = measured_;
     r.Equilibration = byTime_ ? done_ - measured_ : equilibration_;
+    r.SettleWindows = settleWindows_;
+    r.Steady = steady_;
     r.MeasuredTime = dynamics_->Time() - time0_;
     const double integral = dynamics_->KineticIntegral() - integral0_;
     r.Z = integral > 0 ? CompressibilityFactor(sum_, integral, s_.Discs) : 0.0;
@@ -565,7 +611,9 @@ class PointRun {
   std::unique_ptr<Dynamics> dynamics_;
   double kinetic0_ = 0, px0_ = 0, py0_ = 0;
   bool byTime_ = false;
-  int64_t equilibration_ = 0;
+  int64_t equilibration_ = 0;  // collisions before measuring, the settling windows included
+  int settleWindows_ = 0;
+  bool steady_ = false;
   double settleTime_ = 0, measureTime_ = 0;  // [time]
   double smallest_ = std::numeric_limits<double>::infinity();  // [length]
   int64_t done_ = 0;  // collisions so far, settling included

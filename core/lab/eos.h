@@ -53,6 +53,12 @@ struct EosSettings {
   /// (at the next speed sample), for a file to start from; empty: none. Exact model only.
   std::function<void(const LabConfiguration&)> Checkpoint;
   double CheckpointSeconds = 600;       ///< [s]
+  /// After the EquilibrationPerDisc collisions, go on settling (exact model) in windows of
+  /// as many collisions until two windows in a row agree with the one before them, Z within
+  /// four combined errors (from five blocks each) and |Psi6| within 0.02, or until
+  /// MostSettleWindows windows have passed.
+  bool SettleUntilSteady = false;
+  int MostSettleWindows = 50;
 };
 
 /// What a point measured.
@@ -78,6 +84,8 @@ struct EosResult {
   int64_t SpeedSamples = 0;     ///< speeds in the histogram
   bool Complete = true;         ///< false if the run stopped early (no disc moves)
   uint64_t Seed = 0;            ///< seed of the run
+  int SettleWindows = 0;        ///< windows SettleUntilSteady went on for (0 without it)
+  bool Steady = false;          ///< SettleUntilSteady found the run steady before its limit
   // Whether the run had settled: Z and the global hexatic order |Psi6| (exact model; sampled
   // with the speeds) over the first and the second half of the measuring time, each with
   // the standard error of its blocks. A difference of more than four combined errors is a

@@ -75,7 +75,9 @@ std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,
 
 bool EosPoint::Unsettled() const {
   return std::any_of(Replicas.begin(), Replicas.end(),
-                     [](const EosResult& r) { return r.ZDrifting() || r.Psi6Drifting(); });
+                     [](const EosResult& r) {
+                       return r.ZDrifting() || r.Psi6Drifting() || (r.SettleWindows > 0 && !r.Steady);
+                     });
 }
 
 std::string EosPoint::Flags() const {
@@ -90,6 +92,9 @@ std::string EosPoint::Flags() const {
   }
   if (std::any_of(Replicas.begin(), Replicas.end(), [](const EosResult& r) { return r.Psi6Drifting(); })) {
     add("psi6 drifts");
+  }
+  if (std::any_of(Replicas.begin(), Replicas.end(), [](const EosResult& r) { return r.SettleWindows > 0 && !r.Steady; })) {
+    add("not steady");
   }
   return flags;
 }
@@ -123,6 +128,8 @@ EosPoint Combine(std::vector<EosResult> replicas) {
     chi2 += r.SpeedChiSquare;
     dof += r.SpeedDegrees;
     s.Complete = s.Complete && r.Complete;
+    s.SettleWindows = std::max(s.SettleWindows, r.SettleWindows);
+    s.Steady = s.Steady && r.Steady;
   }
   s.Z = sumZ / count;
   // The observables: the replicas' mean.

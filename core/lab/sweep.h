@@ -61,10 +61,12 @@ struct EosPoint {
   double Error() const { return SpreadError > BlockError ? SpreadError : BlockError; }
   /// The replicas disagree beyond their block errors (AgreementP below 0.01).
   bool Disagree() const { return AgreementP < 0.01; }
-  /// A replica's Z or |Psi6| drifted between the halves of its measurement.
+  /// A replica's Z or |Psi6| drifted between the halves of its measurement, or its settling
+  /// (EosSettings::SettleUntilSteady) ended at the limit.
   bool Unsettled() const;
-  /// The flags in words: "replicas disagree", "Z drifts", "psi6 drifts", joined by "; ",
-  /// or "" when there is none.
+  /// The flags in words: "replicas disagree", "Z drifts", "psi6 drifts", "not steady" (the
+  /// settling of EosSettings::SettleUntilSteady reached its limit), joined by "; ", or ""
+  /// when there is none.
   std::string Flags() const;
 };
 

@@ -118,6 +118,17 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
            "error (between them); \"replicas disagree\" where the spread is beyond the block\n"
            "errors (p < 0.01).\n";
   }
+  std::string settled;
+  for (const EosPoint& p : points) {
+    const EosResult& r = p.Summary;
+    if (r.SettleWindows == 0) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "  %s %.2f: %g collisions per disc before measuring%s\n", LabModelName(r.Model),
+                  r.Packing, 2.0 * r.Equilibration / p.Replicas.size() / r.Discs,
+                  r.Steady ? ", steady" : ", not steady at the limit");
+    settled += line;
+  }
+  if (!settled.empty()) out += "Settling (the replicas' mean):\n" + settled;
   bool flagged = false;
   for (const EosPoint& p : points) flagged = flagged || p.Unsettled();
   if (flagged) {
@@ -138,7 +149,7 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                             "seeds", "Z_block_error", "Z_spread_error", "replica_agreement_p",
                             "psi6", "start", "flags", "psi4", "psi6_mean", "psi6_susceptibility",
                             "g_contact", "Z_contact", "mean_free_time", "enskog_free_time",
-                            "mean_free_path", "msd", "diffusion"});
+                            "mean_free_path", "msd", "diffusion", "settle_windows", "steady"});
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
     ReferenceZ reference;
@@ -170,7 +181,8 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                    p.Flags(), observed(r.Psi4), observed(r.Psi6), observed(r.Psi6Susceptibility),
                    observed(r.ContactG), observed(r.ZContact), textfile::ShortestReal(r.MeanFreeTime),
                    textfile::ShortestReal(r.EnskogFreeTime), textfile::ShortestReal(r.MeanFreePath),
-                   observed(r.MeanSquaredDisplacement), observed(r.Diffusion)});
+                   observed(r.MeanSquaredDisplacement), observed(r.Diffusion),
+                   std::to_string(r.SettleWindows), r.SettleWindows > 0 ? (r.Steady ? "1" : "0") : ""});
   }
   return csv;
 }
@@ -288,6 +300,7 @@ const std::vector<ReplicaColumn>& ReplicaColumns() {
       Real("Z_contact", &EosResult::ZContact), Real("mean_free_time", &EosResult::MeanFreeTime),
       Real("enskog_free_time", &EosResult::EnskogFreeTime), Real("mean_free_path", &EosResult::MeanFreePath),
       Real("msd", &EosResult::MeanSquaredDisplacement), Real("diffusion", &EosResult::Diffusion),
+      Whole("settle_windows", &EosResult::SettleWindows), Whole("steady", &EosResult::Steady),
   };
   return columns;
 }

@@ -217,6 +217,36 @@ TEST(LabSweep, ObservablesOfAFluid) {
   EXPECT_EQ(classic.ContactG, 0);
 }
 
+// Settling until steady: windows of the equilibration's length (at least ten collisions per
+// disc) until the last two agree with the one before; a limit of one window ends unsteady.
+TEST(LabSweep, SettlesUntilSteadyAndSaysHowLong) {
+  EosSettings s;
+  s.Discs = 256;
+  s.Packing = 0.3;
+  s.Collisions = 20000;
+  s.EquilibrationPerDisc = 40;  // 5120 collisions a window
+  s.SettleUntilSteady = true;
+  const EosResult steady = RunEosPoint(LabModel::Exact, s, {});
+  EXPECT_TRUE(steady.Steady);
+  EXPECT_GE(steady.SettleWindows, 3);
+  EXPECT_LT(steady.SettleWindows, s.MostSettleWindows);
+  EXPECT_EQ(steady.Equilibration, 5120 + 5120 * steady.SettleWindows);
+  EXPECT_EQ(steady.Collisions, 20000);
+  s.MostSettleWindows = 1;
+  const EosResult limited = RunEosPoint(LabModel::Exact, s, {});
+  EXPECT_FALSE(limited.Steady);
+  EXPECT_EQ(limited.SettleWindows, 1);
+  const EosPoint p = CombineReplicas({limited})[0];
+  EXPECT_TRUE(p.Unsettled());
+  EXPECT_NE(p.Flags().find("not steady"), std::string::npos);
+  // Without it, nothing is added to the equilibration.
+  s.SettleUntilSteady = false;
+  const EosResult plain = RunEosPoint(LabModel::Exact, s, {});
+  EXPECT_EQ(plain.SettleWindows, 0);
+  EXPECT_EQ(plain.Equilibration, 5120);
+  EXPECT_EQ(CombineReplicas({plain})[0].Flags().find("not steady"), std::string::npos);
+}
+
 TEST(LabStarts, CompressedStartIsAFluidAtThePackingFraction) {
   for (const double eta : {0.2, 0.5, 0.7}) {
     SCOPED_TRACE(eta);

@@ -54,6 +54,7 @@ struct LabCommand {
   std::vector<std::string> mergeDirs;
   std::string startFrom;  // a configuration file, or ""
   bool checkpoint = false;
+  bool series = false;
 };
 
 constexpr const char* Description =
@@ -110,6 +111,9 @@ replicas.csv, one row per run: run, runs, model, start, eta, discs, seed,
   eos.csv, and Z_first_half, Z_second_half, Z_halves_error, psi6_first_half,
   psi6_second_half, psi6_halves_error, psi6_samples and the observables; every number
   exactly, so that merge gives the files of one run.
+
+series.csv (with --series), one row per block of every run: run, model, eta, seed, block,
+  end (time from the start of the measurement), Z, kT.
 
 eos.png: Z against eta with error bars for each model, Henderson's curve and the
 reference points, the flags in the legend, 640 x 480 pixels for a slide.
@@ -298,6 +302,9 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
               "or less compressed to eta faster than it can order (no lattice's bias)."))
       ->type_name("S")
       ->default_str(c.start);
+  eos.add_flag("--series", c.series,
+               Wrap("write series.csv too: every run's blocks, each with its end, Z and kT, to "
+                    "see a run settle or drift."));
   eos.add_flag("--settle", s.SettleUntilSteady,
                Wrap("after --equilibrate, go on settling in windows of as many collisions "
                     "(at least 10 per disc) until two in a row agree with the one before "
@@ -441,7 +448,8 @@ bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, co
 
 std::vector<std::string> OutputPaths(const std::string& outDir) {
   const fs::path dir = outDir;
-  return {(dir / "eos.csv").string(), (dir / "eos.png").string(), (dir / "replicas.csv").string()};
+  return {(dir / "eos.csv").string(), (dir / "eos.png").string(), (dir / "replicas.csv").string(),
+          (dir / "series.csv").string()};
 }
 
 // A configuration file holds about 80 bytes a disc: room for ten million discs.
@@ -490,6 +498,13 @@ int Eos(LabCommand& command) {
   const std::vector<SweepRun> runs = shard ? ShardRuns(all, command.shard, command.shards) : all;
   const std::vector<EosResult> results = RunPoints(runs, command.jobs);
   const std::string replicas = ReplicaCsv(runs, results, static_cast<int>(all.size()));
+  if (command.series) {
+    const std::string path = (fs::path(command.outDir) / "series.csv").string();
+    if (fileaccess::ReplaceFile(path, SeriesCsv(runs, results)) != 0) {
+      std::cerr << "hardspheres-lab: cannot write " << path << "\n";
+      return 1;
+    }
+  }
   if (shard) {
     std::cout << "Shard " << command.shard << " of " << command.shards << ": " << runs.size() << " of "
               << all.size() << " runs\n";

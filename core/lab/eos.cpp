@@ -360,6 +360,7 @@ class PointRun {
     time0_ = dynamics_->Time();
     integral0_ = dynamics_->KineticIntegral();
     blockIntegral0_ = integral0_;
+    blockTime0_ = time0_;
   }
 
   // A collision of the measuring phase: its virial into the sums; the speeds and a check of
@@ -387,9 +388,14 @@ class PointRun {
     const double integral = dynamics_->KineticIntegral();
     if (integral > blockIntegral0_) {
       blocks_.push_back(CompressibilityFactor(blockSum_, integral - blockIntegral0_, s_.Discs));
+      // The block's mean kT: its kinetic integral over its time, shared by N - 1.
+      const double end = dynamics_->Time();
+      series_.push_back({end - time0_, blocks_.back(),
+                         Temperature((integral - blockIntegral0_) / (end - blockTime0_), s_.Discs)});
     }
     blockSum_ = 0;
     blockIntegral0_ = integral;
+    blockTime0_ = dynamics_->Time();
   }
 
   // The exact model: blocks of equal collision count.
@@ -556,6 +562,7 @@ class PointRun {
     r.Complete = complete_;
     r.Collisions = measured_;
     r.Equilibration = byTime_ ? done_ - measured_ : equilibration_;
+    r.Series = series_;
     r.SettleWindows = settleWindows_;
     r.Steady = steady_;
     r.MeasuredTime = dynamics_->Time() - time0_;
@@ -623,6 +630,8 @@ class PointRun {
   double time0_ = 0, integral0_ = 0;
   double sum_ = 0, blockSum_ = 0, blockIntegral0_ = 0;
   std::vector<double> blocks_;
+  std::vector<EosBlock> series_;
+  double blockTime0_ = 0;  // [time]
   SpeedTest speeds_;
   std::vector<double> psi6_;  // |Psi6| of each sampled configuration
   // The other observables of the sampled configurations.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <memory>
+#include <vector>
 
 #include "core/lab/configuration.h"
 #include "core/lab/event_discs.h"
@@ -61,6 +62,13 @@ struct EosSettings {
   int MostSettleWindows = 50;
 };
 
+/// One block of a point's measurement.
+struct EosBlock {
+  double End = 0;  ///< its end, from the start of the measurement [time]
+  double Z = 0;    ///< Z over the block
+  double KT = 0;   ///< mean kT over the block, K / (N - 1) [energy]
+};
+
 /// What a point measured.
 struct EosResult {
   LabModel Model = LabModel::Exact;
@@ -84,6 +92,7 @@ struct EosResult {
   int64_t SpeedSamples = 0;     ///< speeds in the histogram
   bool Complete = true;         ///< false if the run stopped early (no disc moves)
   uint64_t Seed = 0;            ///< seed of the run
+  std::vector<EosBlock> Series;  ///< the blocks, in the order measured
   int SettleWindows = 0;        ///< windows SettleUntilSteady went on for (0 without it)
   bool Steady = false;          ///< SettleUntilSteady found the run steady before its limit
   // Whether the run had settled: Z and the global hexatic order |Psi6| (exact model; sampled

@@ -358,3 +358,17 @@ bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::st
   }
   return true;
 }
+
+std::string SeriesCsv(const std::vector<SweepRun>& runs, const std::vector<EosResult>& results) {
+  std::string csv = CsvRow({"run", "model", "eta", "seed", "block", "end", "Z", "kT"});
+  for (size_t k = 0; k < runs.size() && k < results.size(); ++k) {
+    const std::vector<EosBlock>& series = results[k].Series;
+    for (size_t b = 0; b < series.size(); ++b) {
+      csv += CsvRow({std::to_string(runs[k].Index), LabModelName(runs[k].Model),
+                     textfile::ShortestReal(runs[k].Settings.Packing), std::to_string(runs[k].Settings.Seed),
+                     std::to_string(b + 1), textfile::ShortestReal(series[b].End),
+                     textfile::ShortestReal(series[b].Z), textfile::ShortestReal(series[b].KT)});
+    }
+  }
+  return csv;
+}

@@ -33,3 +33,7 @@ struct ReadRun {
 /// Reads replicas.csv; false, with the line and what is wrong in `error`, for a file that is
 /// not one.
 bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::string& error);
+
+/// series.csv: the block series of every run, one line a block: run, model, eta, seed,
+/// block, end (time from the start of the measurement), Z and kT of the block.
+std::string SeriesCsv(const std::vector<SweepRun>& runs, const std::vector<EosResult>& results);

@@ -129,7 +129,8 @@ TEST(Lab, HelpExplainsEveryOptionAndOutput) {
                              "collisions_per_disc", "seconds", "speed_p_value", "Henderson",
                              "Clisby & McCoy", "Bernard & Krauth", "progress", "--replicas",
                              "--seeds", "--start", "triangular", "compressed", "--jobs", "--shard",
-                             "merge", "replicas.csv", "Z_spread_error", "flags"}) {
+                             "merge", "replicas.csv", "Z_spread_error", "flags", "--series", "series.csv",
+                             "--settle", "--checkpoint", "--start-from", "Z_contact", "diffusion"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
     }
   }
@@ -255,6 +256,28 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   }
   EXPECT_NE(RunLab(dir, "merge s1 s2").err.find("is in no shard"), std::string::npos);
   EXPECT_NE(RunLab(dir, "merge s1 s2 s3 s1").err.find("is in two shards"), std::string::npos);
+}
+
+// --series: every run's 20 blocks, their Z about the run's and the exact model's kT that
+// of its start, K / (N - 1) = N / (N - 1).
+TEST(Lab, SeriesOfTheBlocks) {
+  const std::string dir = harness::FreshDir();
+  const harness::Run r = RunLab(dir, "eos --n 64 --eta 0.3 --collisions 8000 --equilibrate 10 --replicas 2 --series");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto rows = ReadCsv(dir + "/series.csv");
+  ASSERT_EQ(rows.size(), 40u);
+  const auto runs = ReadCsv(dir + "/replicas.csv");
+  ASSERT_EQ(runs.size(), 2u);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const auto& row = rows[k];
+    EXPECT_EQ(row.at("run"), k < 20 ? "0" : "1");
+    EXPECT_EQ(row.at("block"), std::to_string(k % 20 + 1));
+    EXPECT_NEAR(std::stod(row.at("kT")), 64.0 / 63, 1e-12);
+    EXPECT_NEAR(std::stod(row.at("Z")), std::stod(runs[k / 20].at("Z")), 0.5);
+    if (k % 20 == 19) {
+      EXPECT_NEAR(std::stod(row.at("end")), std::stod(runs[k / 20].at("simulated_time")), 1e-9);
+    }
+  }
 }
 
 TEST(Lab, ShowsProgressOnATerminal) {

@@ -120,35 +120,22 @@ reference points, the flags in the legend, 640 x 480 pixels for a slide.
 
 Exit status: 0 done, 1 the files could not be written, 2 a wrong command line.)";
 
-// A count in plain decimal digits, at most `largest` (no sign, no base prefix, no spaces).
-bool ParseCount(std::string_view text, uint64_t largest, uint64_t& value) {
-  if (text.empty()) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (value > (largest - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  return true;
-}
-
 bool ParseNumber(std::string_view text, int& value) {
   uint64_t count;
-  if (!ParseCount(text, INT32_MAX, count)) return false;
+  if (!textfile::ParseCount(text, INT32_MAX, count)) return false;
   value = static_cast<int>(count);
   return true;
 }
 
 bool ParseNumber(std::string_view text, int64_t& value) {
   uint64_t count;
-  if (!ParseCount(text, INT64_MAX, count)) return false;
+  if (!textfile::ParseCount(text, INT64_MAX, count)) return false;
   value = static_cast<int64_t>(count);
   return true;
 }
 
 bool ParseNumber(std::string_view text, uint64_t& value) {
-  return ParseCount(text, UINT64_MAX, value);
+  return textfile::ParseCount(text, UINT64_MAX, value);
 }
 
 // Reals through the program's own exact decimal reading, so a value is the same double on

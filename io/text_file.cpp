@@ -165,6 +165,18 @@ bool ParseInteger(std::string_view text, int32_t& value) {
   return true;
 }
 
+bool ParseCount(std::string_view text, uint64_t largest, uint64_t& value) {
+  if (text.empty()) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (largest - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
 bool ParseReal(std::string_view text, double& value) {
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;

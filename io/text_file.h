@@ -37,6 +37,10 @@ bool IsWritable(double value);
 /// false when the text does not match or lies outside the 32-bit range.
 bool ParseInteger(std::string_view text, int32_t& value);
 
+/// Whole-text count: decimal digits only (no sign, base prefix or blank), at most `largest`;
+/// false otherwise. The lab's command line and configuration files take their counts so.
+bool ParseCount(std::string_view text, uint64_t largest, uint64_t& value);
+
 /// Whole-text real syntax: optional sign, digits with an optional point (a digit or the
 /// point must be there), optional exponent ("E"/"e", optional sign, digits); false when
 /// the text does not match or its value overflows a 64-bit float.

@@ -44,18 +44,6 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-bool Whole(const std::string& text, uint64_t largest, uint64_t& value) {
-  if (text.empty() || text.size() > 20) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (value > (largest - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  return true;
-}
-
 bool Real(const std::string& text, double& value) {
   return textfile::ParseReal(text, value) && std::isfinite(value);
 }
@@ -98,12 +86,12 @@ bool ReadConfiguration(std::string_view text, LabConfiguration& out, std::string
     if (w.size() != 2 || w[0] != keys[k]) return fail(line.Number, std::string("not \"") + keys[k] + " ...\"");
     bool ok = true;
     switch (k) {
-      case 0: ok = Whole(w[1], 10000000, discs) && discs >= 3; break;
+      case 0: ok = textfile::ParseCount(w[1], 10000000, discs) && discs >= 3; break;
       case 1: ok = Real(w[1], c.Discs.Side) && c.Discs.Side >= 3; break;
       case 2: ok = Real(w[1], c.Discs.Diameter) && c.Discs.Diameter == 1.0; break;
       case 3: ok = Real(w[1], c.Time) && c.Time >= 0; break;
-      case 4: ok = Whole(w[1], INT64_MAX, collisions); break;
-      case 5: ok = Whole(w[1], UINT64_MAX, c.Seed); break;
+      case 4: ok = textfile::ParseCount(w[1], INT64_MAX, collisions); break;
+      case 5: ok = textfile::ParseCount(w[1], UINT64_MAX, c.Seed); break;
     }
     if (!ok) return fail(line.Number, std::string("cannot use '") + w[1] + "' for " + keys[k]);
   }

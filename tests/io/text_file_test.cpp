@@ -202,6 +202,30 @@ struct ParseRealCase {
   double value;
 };
 
+TEST(ParseCount, DigitsOnlyUpToTheLargest) {
+  const struct {
+    const char* text;
+    uint64_t largest;
+    bool ok;
+    uint64_t value;
+  } cases[] = {
+      {"0", 10, true, 0},           {"10", 10, true, 10},        {"11", 10, false, 0},
+      {"007", 10, true, 7},         {"", 10, false, 0},          {"+1", 10, false, 0},
+      {"-1", 10, false, 0},         {"0x10", 100, false, 0},     {"$10", 100, false, 0},
+      {" 1", 10, false, 0},         {"1 ", 10, false, 0},        {"1e3", 10000, false, 0},
+      {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+      {"18446744073709551616", UINT64_MAX, false, 0},
+      {"2147483648", INT32_MAX, false, 0},
+  };
+  for (const auto& c : cases) {
+    uint64_t value = 99;
+    EXPECT_EQ(textfile::ParseCount(c.text, c.largest, value), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
 TEST(ParseReal, Syntax) {
   const ParseRealCase cases[] = {
       {".5", true, 0.5},        {"5e-1", true, 0.5},      {"5E-1", true, 0.5},

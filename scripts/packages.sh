@@ -26,9 +26,12 @@ HS_FUZZ_PACKAGES="clang libclang-rt-dev"
 # The Debian package: dpkg-shlibdeps works out its dependencies, lintian checks it.
 HS_PACKAGE_PACKAGES="dpkg-dev file lintian"
 # The browser build: emscripten (it brings node), the GoogleTest sources its tests are built
-# from, chromium for the page tests, and npm for the zip writer the page bundles at build time
-# (ui/device/web/package-lock.json).
-HS_WEB_PACKAGES="emscripten googletest chromium npm"
+# from, and chromium for the page tests. The build also needs npm (the zip writer the page
+# bundles, ui/device/web/package-lock.json; the lab page's chart library and bundler,
+# apps/lab_page/package-lock.json): scripts/web and scripts/test-web install Debian's package
+# "npm" only where there is no npm, since a node that comes with its own npm (as NodeSource's
+# does) conflicts with that package.
+HS_WEB_PACKAGES="emscripten googletest chromium"
 # The page tests beyond chromium: firefox-esr (driven over WebDriver BiDi) and WebKitGTK's
 # WebDriver with its MiniBrowser (on an Xvfb display: xvfb-run). Their npm packages need npm:
 # Debian's package "npm" where node came without it (scripts/test-web asks for it only then).

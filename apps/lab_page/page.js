@@ -458,6 +458,12 @@ function wire(M) {
   $('export-png').addEventListener('click', () => {
     $('view').toBlob((blob) => download('hardspheres-lab.png', blob, 'image/png'), 'image/png');
   });
+  // Served over http(s), the site's service worker (the classroom page's sw.js, which lists
+  // this page's files) keeps this page too for use without a network, also when a class
+  // opens only this page; the single file from a disk needs none.
+  lab.offline = /^https?:$/.test(location.protocol) && 'serviceWorker' in navigator
+    ? navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready).catch(() => null)
+    : Promise.resolve(null);
   // The other page: the site's, or the single file beside this one.
   const single = /hardspheres-lab\.html$/.test(location.pathname);
   $('classroom').href = single ? 'hardspheres.html' : 'index.html';

@@ -247,6 +247,23 @@ describe('the lab page', () => {
     await page.close();
   });
 
+  chromiumOnly('starts without a network after a first visit', async () => {
+    const { page, errors } = await openLab('n=300&eta=0.4');
+    assert.ok(await page.evaluate(() => labPage.offline.then((r) => r !== null)), 'the service worker keeps the page');
+    await page.setOfflineMode(true);
+    try {
+      await page.reload();
+      await waitUntil(page, () => window.labPage && labPage.ready, 'the lab page offline');
+      await page.click('#play');
+      await waitUntil(page, () => labPage.gas.collisions() > 1000, 'the gas to run offline');
+      assert.equal((await readouts(page)).n, '300');
+    } finally {
+      await page.setOfflineMode(false);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('is linked from the classroom page and back', async () => {
     const classroom = await openPage(site.browser, site.url);
     const href = await classroom.page.$eval('#lab', (e) => e.href);

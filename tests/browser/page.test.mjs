@@ -266,7 +266,9 @@ describe('the single-file page', () => {
     await page.setViewport({ width: 1300, height: 1000 });
     await page.goto(pathToFileURL(join(webDir, 'hardspheres.html')).href);
     await waitUntil(page, () => window.Module && Module.calledRun === true, 'the program to start');
-    await waitForPicture(page, native.shots.start, 'start-up screen');
+    // The single file decodes its whole program from text first: on a loaded machine its
+    // first picture can take longer than the site's.
+    await waitForPicture(page, native.shots.start, 'start-up screen', 60000);
     await page.evaluate(() => FS.writeFile('/work/kept.mol', 'x'));
     await page.evaluate(() => FS.syncfs(false, () => {}));
     await stored(page);

@@ -10,10 +10,9 @@ import { unzipSync } from 'fflate';
 import {
   DEFAULT_CONFIG, browserName, dataCommand, freshDir, keys, openPage, pageFile, pngImage, runNative, settled, sleep, sourceDir,
   startBrowser, stored, type, waitForPicture, waitUntil, webDir,
+  QUIT, TO_MENU, toMenu,
 } from './support.mjs';
 
-const TO_MENU = 'key Enter\nkey a\n';
-const QUIT = 'key x\nkey y\n';
 const nativeExport = process.env.HS_NATIVE_EXPORT || join(sourceDir, 'build/release/hardspheres-export');
 
 let site;
@@ -23,14 +22,6 @@ before(async () => {
 after(async () => {
   await site.close();
 });
-
-async function toMenu(page) {
-  await settled(page);
-  await keys(page, 'Enter');
-  await settled(page);
-  await keys(page, 'a');
-  await settled(page);
-}
 
 // A further tab of the same site beside page (the same browser context: storage, downloads).
 async function anotherTab(page) {

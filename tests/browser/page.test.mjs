@@ -10,11 +10,9 @@ import {
   DEFAULT_CONFIG, W, H, at, canvasPicture, click, dataCommand, decodePng, differences, freshDir, keys, openPage,
   pageFile, pointerAway, runNative, settled, sleep, startBrowser, stored, waitForOutput,
   waitForPicture, waitUntil, webDir,
+  QUIT, TO_MENU, toMenu,
 } from './support.mjs';
 
-// The author window closed and the Accidental placement chosen: the menu waits.
-const TO_MENU = 'key Enter\nkey a\n';
-const QUIT = 'key x\nkey y\n';
 
 let site;
 before(async () => {
@@ -23,14 +21,6 @@ before(async () => {
 after(async () => {
   await site.close();
 });
-
-async function toMenu(page) {
-  await settled(page);
-  await keys(page, 'Enter');
-  await settled(page);
-  await keys(page, 'a');
-  await settled(page);
-}
 
 describe('the page', () => {
   test('shows the start-up screen as the native program does, with the default configuration', async () => {

@@ -7,9 +7,9 @@ import assert from 'node:assert/strict';
 import {
   differences, measurePicture, openPage, pointerAway, runNative, settled, startBrowser, waitForPicture, waitUntil,
   wholePointOn,
+  TO_MENU,
 } from './support.mjs';
 
-const TO_MENU = 'key Enter\nkey a\n';
 
 let site;
 before(async () => {

@@ -106,6 +106,20 @@ export async function settled(page) {
   await waitUntil(page, () => Module.hsWaiting(150), 'the program to wait for input');
 }
 
+/// A script's way to the menu (the author window closed, the Accidental placement chosen)
+/// and out of the program, for the native headless program.
+export const TO_MENU = 'key Enter\nkey a\n';
+export const QUIT = 'key x\nkey y\n';
+
+/// The same way to the menu on the page, each key once the program waits for it.
+export async function toMenu(page) {
+  await settled(page);
+  await keys(page, 'Enter');
+  await settled(page);
+  await keys(page, 'a');
+  await settled(page);
+}
+
 /// Waits until the program has written a line containing text.
 export async function waitForOutput(page, text, timeoutMs = 60000) {
   await waitUntil(page, (t) => Module.hsOutput.some((line) => line.includes(t)), `the line "${text}"`, timeoutMs, text);

@@ -3,11 +3,9 @@
 // files panel lists, refuses, uploads and deletes.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { runNative } from './support.mjs';
+import { QUIT, TO_MENU, runNative } from './support.mjs';
 import { By, Key, startWebKit } from './webkit.mjs';
 
-const TO_MENU = 'key Enter\nkey a\n';
-const QUIT = 'key x\nkey y\n';
 
 let page;
 before(async () => {

@@ -177,6 +177,26 @@ export async function waitForPicture(page, expected, what, timeoutMs = 15000) {
 }
 
 // The chunks of a PNG: its header, palette and inflated, unfiltered rows (bpp bytes a pixel).
+// The rows of a PNG's IDAT chunks inflated and unfiltered (every filter type): `stride`
+// bytes a row, `bpp` bytes a pixel (at least 1).
+function unfilter(idat, stride, height, bpp) {
+  const raw = inflateSync(Buffer.concat(idat));
+  const rows = new Uint8Array(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; ++i) {
+      const v = raw[y * (stride + 1) + 1 + i];
+      const a = i >= bpp ? rows[y * stride + i - bpp] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+      const c = i >= bpp && y > 0 ? rows[(y - 1) * stride + i - bpp] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      rows[y * stride + i] = (v + predictor) & 255;
+    }
+  }
+  return rows;
+}
+
 function readPng(buffer) {
   let at = 8;
   let width = 0, height = 0, type = 0;
@@ -200,21 +220,7 @@ function readPng(buffer) {
     at += 12 + length;
   }
   const bpp = { 2: 3, 3: 1, 6: 4 }[type];
-  const raw = inflateSync(Buffer.concat(idat));
-  const stride = width * bpp;
-  const rows = new Uint8Array(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let i = 0; i < stride; ++i) {
-      const v = raw[y * (stride + 1) + 1 + i];
-      const a = i >= bpp ? rows[y * stride + i - bpp] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
-      const c = i >= bpp && y > 0 ? rows[(y - 1) * stride + i - bpp] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      rows[y * stride + i] = (v + predictor) & 255;
-    }
-  }
+  const rows = unfilter(idat, width * bpp, height, bpp);
   return { width, height, type, bpp, palette, rows };
 }
 
@@ -430,19 +436,6 @@ export function pngImage(buffer) {
   const bitsPerPixel = channels * header[8];
   const bpp = Math.max(1, bitsPerPixel >> 3);
   const stride = Math.ceil((width * bitsPerPixel) / 8);
-  const raw = inflateSync(Buffer.concat(idat));
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    for (let x = 0; x < stride; ++x) {
-      const v = raw[y * (stride + 1) + 1 + x];
-      const a = x >= bpp ? rows[y * stride + x - bpp] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= bpp && y > 0 ? rows[(y - 1) * stride + x - bpp] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      rows[y * stride + x] = (v + predictor) & 255;
-    }
-  }
+  const rows = Buffer.from(unfilter(idat, stride, height, bpp));
   return { header, palette, rows };
 }

@@ -82,7 +82,10 @@ constexpr const char* Outputs =
                  diameters; flags  "replicas disagree" (their spread beyond their block
                  errors, p < 0.01), "Z drifts" or "psi6 drifts" (a replica's first and
                  second half of the measurement differ by more than four errors: it had
-                 not settled), "-" for none.
+                 not settled), "-" for none; after them the note other N (finite size) where
+                 the reference is of another N at an eta where the published Z of
+                 different N differ beyond their errors (0.67 to 0.72, most near the
+                 transition, 0.70 to 0.72): the deviation is the sizes' difference there.
   While it runs, a progress line on the terminal (standard error) names a model and
   packing fraction at work and how far the whole sweep is; it is cleared before the table.
 
@@ -104,7 +107,8 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   displacement over the measurement), diffusion (msd / 4t); the replicas' counts and times
   summed, their drifts the largest, their chi-squares summed, their observables averaged;
   settle_windows, steady (with --settle: the windows it took, the most of the replicas, and
-  1 if every replica was found steady).
+  1 if every replica was found steady), finite_size (1 where the table notes other N
+  (finite size), else 0; empty without a reference).
 
 replicas.csv, one row per run: run, runs, model, start, eta, discs, seed,
   requested_collisions, equilibrate_per_disc, blocks, then the run's own figures as in

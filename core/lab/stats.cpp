@@ -65,8 +65,28 @@ const std::vector<PublishedZ>& PublishedSquareBoxZ() {
   return table;
 }
 
+namespace {
+
+bool SamePacking(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+}  // namespace
+
+bool SizeDependent(double eta) {
+  const std::vector<PublishedZ>& table = PublishedSquareBoxZ();
+  for (const PublishedZ& p : table) {
+    if (!SamePacking(p.Packing, eta)) continue;
+    for (const PublishedZ& q : table) {
+      if (SamePacking(q.Packing, eta) && q.Discs != p.Discs &&
+          std::fabs(p.Z - q.Z) > 4 * std::hypot(p.Error, q.Error)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool FindReferenceZ(double eta, int n, ReferenceZ& reference) {
-  const auto same = [eta](double packing) { return std::fabs(packing - eta) < 1e-9; };
+  const auto same = [eta](double packing) { return SamePacking(packing, eta); };
   const PublishedZ* largest = nullptr;
   for (const PublishedZ& p : PublishedSquareBoxZ()) {
     if (!same(p.Packing)) continue;
@@ -84,7 +104,7 @@ bool FindReferenceZ(double eta, int n, ReferenceZ& reference) {
   }
   if (largest) {
     reference = {largest->Z, largest->Error, largest->Discs, ReferenceKind::OtherDiscs,
-                 std::string(largest->Source) + " N = " + std::to_string(largest->Discs)};
+                 std::string(largest->Source) + " N = " + std::to_string(largest->Discs), SizeDependent(eta)};
     return true;
   }
   return false;

@@ -36,6 +36,9 @@ struct ReferenceZ {
   int Discs = 0;       ///< N it was computed for; 0 for infinitely many
   ReferenceKind Kind = ReferenceKind::InfiniteDiscs;
   std::string Source;  ///< short citation, without commas
+  /// Another N where Z depends on N beyond the published errors (SizeDependent): a run's
+  /// difference from it is mostly the difference of the sizes, not an error of the run.
+  bool FiniteSize = false;
 };
 
 /// One published square-box value: Li, Nishikawa, Hoellmer, Carillo, Maggs and Krauth (2022),
@@ -55,10 +58,16 @@ struct PublishedZ {
 /// The published square-box values the lab compares with, by N and eta.
 const std::vector<PublishedZ>& PublishedSquareBoxZ();
 
+/// Whether Z depends on N at packing fraction eta beyond the published errors: two published
+/// square-box values of different N differ there by more than four combined errors. So it
+/// is from 0.67 (72 and 224 discs) to 0.72, and most of all near the liquid-hexatic
+/// transition, 0.70 to 0.72 (at 0.70: 9.59 for 72 discs, 10.24 for 870, 10.306 for 1048576).
+bool SizeDependent(double eta);
+
 /// The reference value for packing fraction eta and n discs, if one is known: a published
 /// square-box value for the same n; else, for eta <= 0.5, the virial series (infinitely many
-/// discs); else the published value of the largest N at that eta. Returns false where none
-/// is known.
+/// discs); else the published value of the largest N at that eta, FiniteSize where the
+/// published values depend on N there (SizeDependent). Returns false where none is known.
 bool FindReferenceZ(double eta, int n, ReferenceZ& reference);
 
 /// "same_n", "other_n" or "infinite_n", as eos.csv names the kinds.

@@ -30,6 +30,9 @@ std::string ZWithError(double z, double error) {
   return buffer;
 }
 
+// The table's words for a reference of another N where Z depends on N (ReferenceZ::FiniteSize).
+constexpr const char* FiniteSizeNote = "other N (finite size)";
+
 std::string Pad(const std::string& text, size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
@@ -77,7 +80,7 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
          "energy drift  min r/d         ";
   out += replicas ? "block err  spread err  flags\n" : "flags\n";
   std::vector<std::string> sources;
-  bool otherDiscs = false;
+  bool otherDiscs = false, finiteSize = false;
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
     ReferenceZ reference;
@@ -99,7 +102,12 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
     }
     line += Pad(Format("%+.2e", r.EnergyDrift), 14) + Pad(Format("%.12f", r.SmallestRatio), 16);
     if (replicas) line += Pad(Format("%.2g", p.BlockError), 11) + Pad(Format("%.2g", p.SpreadError), 12);
-    const std::string flags = p.Flags();
+    std::string flags = p.Flags();
+    if (known && reference.FiniteSize) {
+      // Not a fault of the run: said beside the flags, after them.
+      finiteSize = true;
+      flags += std::string(flags.empty() ? "" : "; ") + FiniteSizeNote;
+    }
     line += flags.empty() ? "-" : flags;
     if (!r.Complete) line += "; stopped: no disc moves";
     out += line + "\n";
@@ -112,6 +120,13 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
   if (otherDiscs) {
     out += "* for another N than the run's: a finite room's Z differs from it by finite-size\n"
            "  effects (at low density by about -(Z - 1)/N), not by error alone.\n";
+  }
+  if (finiteSize) {
+    out += std::string(FiniteSizeNote) +
+           ": at this eta the published Z of different N differ far beyond\n"
+           "  their errors (most near the liquid-hexatic transition, 0.70 to 0.72: at 0.70 9.59\n"
+           "  for 72 discs, 10.24 for 870, 10.306 for 1048576); (Z-ref)/err is the difference\n"
+           "  of the sizes there, not the run's error.\n";
   }
   if (replicas) {
     out += "The error is the larger of the block error (within the replicas) and the spread\n"
@@ -149,7 +164,8 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                             "seeds", "Z_block_error", "Z_spread_error", "replica_agreement_p",
                             "psi6", "start", "flags", "psi4", "psi6_mean", "psi6_susceptibility",
                             "g_contact", "Z_contact", "mean_free_time", "enskog_free_time",
-                            "mean_free_path", "msd", "diffusion", "settle_windows", "steady"});
+                            "mean_free_path", "msd", "diffusion", "settle_windows", "steady",
+                            "finite_size"});
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
     ReferenceZ reference;
@@ -182,7 +198,8 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                    observed(r.ContactG), observed(r.ZContact), textfile::ShortestReal(r.MeanFreeTime),
                    textfile::ShortestReal(r.EnskogFreeTime), textfile::ShortestReal(r.MeanFreePath),
                    observed(r.MeanSquaredDisplacement), observed(r.Diffusion),
-                   std::to_string(r.SettleWindows), r.SettleWindows > 0 ? (r.Steady ? "1" : "0") : ""});
+                   std::to_string(r.SettleWindows), r.SettleWindows > 0 ? (r.Steady ? "1" : "0") : "",
+                   known ? (reference.FiniteSize ? "1" : "0") : ""});
   }
   return csv;
 }

@@ -12,7 +12,9 @@
 /// The table: a heading with the settings, one row per point (model, eta, Z +- error,
 /// Henderson's Z, the reference Z where one is known, marked * when it is not for the run's
 /// N, (Z - reference) / error, the energy drift, the smallest r/d, with several replicas the
-/// block and the spread error, and the flags), and the sources of the references shown.
+/// block and the spread error, and the flags, followed by "other N (finite size)" where the
+/// reference is of another N at a packing fraction where Z depends on N: ReferenceZ::FiniteSize),
+/// and the sources of the references shown.
 std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan);
 
 /// eos.csv: a header line and one line per point (columns in docs/manual.md, the lab).

@@ -160,31 +160,40 @@ TEST(LabStats, ReferenceValuesAndHenderson) {
   }
   EXPECT_DOUBLE_EQ(HendersonZ(0.5), (1 + 0.25 / 8) / 0.25);
   // The reference of each size: the same N where it is published, else the virial series
-  // (infinite N) up to 0.5, else the largest N published.
+  // (infinite N) up to 0.5, else the largest N published, a finite-size difference where
+  // the published values of different N differ beyond their errors (0.67 to 0.72; at 0.65
+  // and 0.73 only 72 discs are published).
   struct Case {
     double eta;
     int n;
     double z;
     int discs;
     ReferenceKind kind;
+    bool finiteSize;
   };
-  for (const Case c : {Case{0.3, 256, VirialSeriesZ(0.3), 0, ReferenceKind::InfiniteDiscs},
-                       Case{0.5, 4096, VirialSeriesZ(0.5), 0, ReferenceKind::InfiniteDiscs},
-                       Case{0.7, 256, 10.30605, 1048576, ReferenceKind::OtherDiscs},
-                       Case{0.7, 4096, 10.30605, 1048576, ReferenceKind::OtherDiscs},
-                       Case{0.72, 4096, 10.06580, 1048576, ReferenceKind::OtherDiscs},
-                       Case{0.7, 224, 9.74746, 224, ReferenceKind::SameDiscs},
-                       Case{0.7, 870, 10.24345, 870, ReferenceKind::SameDiscs},
-                       Case{0.68, 224, 9.80714, 224, ReferenceKind::SameDiscs},
-                       Case{0.65, 72, 8.33860, 72, ReferenceKind::SameDiscs},
-                       Case{0.71, 65536, 10.15392, 65536, ReferenceKind::SameDiscs},
-                       Case{0.73, 256, 10.84628, 72, ReferenceKind::OtherDiscs}}) {
+  for (const Case c : {Case{0.3, 256, VirialSeriesZ(0.3), 0, ReferenceKind::InfiniteDiscs, false},
+                       Case{0.5, 4096, VirialSeriesZ(0.5), 0, ReferenceKind::InfiniteDiscs, false},
+                       Case{0.7, 256, 10.30605, 1048576, ReferenceKind::OtherDiscs, true},
+                       Case{0.7, 4096, 10.30605, 1048576, ReferenceKind::OtherDiscs, true},
+                       Case{0.71, 16384, 10.15957, 1048576, ReferenceKind::OtherDiscs, true},
+                       Case{0.72, 4096, 10.06580, 1048576, ReferenceKind::OtherDiscs, true},
+                       Case{0.67, 4096, 9.36239, 870, ReferenceKind::OtherDiscs, true},
+                       Case{0.65, 256, 8.33860, 72, ReferenceKind::OtherDiscs, false},
+                       Case{0.7, 224, 9.74746, 224, ReferenceKind::SameDiscs, false},
+                       Case{0.7, 870, 10.24345, 870, ReferenceKind::SameDiscs, false},
+                       Case{0.68, 224, 9.80714, 224, ReferenceKind::SameDiscs, false},
+                       Case{0.65, 72, 8.33860, 72, ReferenceKind::SameDiscs, false},
+                       Case{0.71, 65536, 10.15392, 65536, ReferenceKind::SameDiscs, false},
+                       Case{0.72, 65536, 10.06128, 65536, ReferenceKind::SameDiscs, false},
+                       Case{0.73, 256, 10.84628, 72, ReferenceKind::OtherDiscs, false}}) {
     SCOPED_TRACE(testing::Message() << c.eta << " " << c.n);
     ReferenceZ r;
     ASSERT_TRUE(FindReferenceZ(c.eta, c.n, r));
     EXPECT_DOUBLE_EQ(r.Z, c.z);
     EXPECT_EQ(r.Discs, c.discs);
     EXPECT_EQ(r.Kind, c.kind);
+    EXPECT_EQ(r.FiniteSize, c.finiteSize);
+    EXPECT_EQ(SizeDependent(c.eta), c.eta > 0.665 && c.eta < 0.725);
   }
   ReferenceZ r;
   EXPECT_FALSE(FindReferenceZ(0.6, 256, r));

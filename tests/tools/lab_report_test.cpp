@@ -1,0 +1,85 @@
+// The table and eos.csv say where a difference from the reference is that of the sizes: a
+// reference of another N where the published Z of different N differ beyond their errors.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/lab/eos_report.h"
+
+namespace {
+
+// The cells of a CSV line (no quoting needed here), the CR of its line end taken off.
+std::vector<std::string> Cells(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<std::string> cells;
+  std::istringstream split(line);
+  for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+  if (!line.empty() && line.back() == ',') cells.push_back("");
+  return cells;
+}
+
+TEST(LabReport, SaysWhereTheReferenceDiffersByTheSizeAlone) {
+  struct Case {
+    int n;
+    double eta;
+    std::vector<double> z;  // the replicas' Z, block error 0.001 each
+    const char* flags;      // the table's flags column
+    const char* finiteSize; // eos.csv's finite_size
+  };
+  for (const Case& c : {
+           Case{4096, 0.71, {10.09}, "other N (finite size)", "1"},
+           Case{4096, 0.71, {10.09, 10.19}, "replicas disagree; other N (finite size)", "1"},
+           Case{16384, 0.70, {10.30}, "other N (finite size)", "1"},
+           Case{65536, 0.71, {10.154}, "-", "0"},        // the same N is published
+           Case{256, 0.73, {10.9}, "-", "0"},           // only 72 discs published there
+           Case{256, 0.3, {2.06}, "-", "0"},            // infinitely many discs
+           Case{256, 0.6, {6.4}, "-", ""},              // no reference
+       }) {
+    SCOPED_TRACE(testing::Message() << c.n << " " << c.eta << " " << c.z.size());
+    std::vector<EosResult> replicas;
+    SweepPlan plan;
+    plan.Settings.Discs = c.n;
+    plan.Packings = {c.eta};
+    plan.Seeds.clear();
+    for (size_t k = 0; k < c.z.size(); ++k) {
+      EosResult r;
+      r.Discs = c.n;
+      r.Packing = c.eta;
+      r.Z = c.z[k];
+      r.ZError = 0.001;
+      r.Seed = k + 1;
+      replicas.push_back(r);
+      plan.Seeds.push_back(k + 1);
+    }
+    const std::vector<EosPoint> points = CombineReplicas(replicas);
+    ASSERT_EQ(points.size(), 1u);
+
+    const std::string table = EosTable(points, plan);
+    const size_t row = table.find("\nexact");
+    ASSERT_NE(row, std::string::npos) << table;
+    const std::string line = table.substr(row + 1, table.find('\n', row + 1) - row - 1);
+    const std::string flags = c.flags;
+    ASSERT_GE(line.size(), flags.size()) << line;
+    EXPECT_EQ(line.substr(line.size() - flags.size()), flags) << line;
+    // The note under the table explains it where it is used, and only there.
+    EXPECT_EQ(table.find("other N (finite size): ") != std::string::npos, std::string(c.finiteSize) == "1")
+        << table;
+
+    const std::string csv = EosCsv(points, plan);
+    std::istringstream lines(csv);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    const std::vector<std::string> header = Cells(first), values = Cells(second);
+    ASSERT_EQ(header.size(), values.size());
+    EXPECT_EQ(header.back(), "finite_size");  // added at the end: the columns before keep their places
+    EXPECT_EQ(values.back(), c.finiteSize);
+    // The flags column keeps the run's own flags only.
+    EXPECT_EQ(values[35], c.z.size() > 1 ? "replicas disagree" : "");
+    EXPECT_EQ(header[35], "flags");
+  }
+}
+
+}  // namespace

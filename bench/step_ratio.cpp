@@ -113,11 +113,15 @@ int main(int argc, char** argv) {
       CollisionSearch chosen = CollisionSearch::Auto;
       for (size_t c = 0; c < sizeof kColumns / sizeof kColumns[0]; ++c) {
         const CollisionSearch search = kColumns[c];
+        // As the calculation run makes its steps: one after another, each flight measuring
+        // for the next search.
         start();
-        for (long k = 0; k < referenceSteps; ++k) SimulationStep(search);
+        StepRun replay(search);
+        for (long k = 0; k < referenceSteps; ++k) replay.Step();
         same = same && SameState(SimState, *afterReference);
         start();
-        rates[c] = StepsPerSecond([search] { SimulationStep(search); }, steps);
+        StepRun run(search);
+        rates[c] = StepsPerSecond([&run] { run.Step(); }, steps);
         if (search == CollisionSearch::Auto) chosen = LastCollisionSearch();
       }
       allSame = allSame && same;
@@ -135,8 +139,9 @@ int main(int argc, char** argv) {
   for (int f = 0; f < 2; ++f) {
     const Clock::time_point start = Clock::now();
     if (!Place(1000)) return 1;
+    StepRun run(forms[f]);
     for (int k = 0; k < 1000; ++k) {
-      SimulationStep(forms[f]);
+      run.Step();
       SamplePressureCurve();
     }
     runSeconds[f] = Seconds(start);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/collision.h"
 #include "core/internal/collision_fast_parts.h"
@@ -53,16 +55,26 @@ constexpr double kRingRetryDensity = 9.0;
 // The search's working data between and within steps.
 SearchCache Cache;
 
-// A pair can only have a time below T if its centres are closer than Diameter plus the
-// largest relative speed times T (Reach); the scan finds that speed and the box.
-Bounds ScanBounds(const SimStateRecord& s, const VectorKernels& kernels) {
-  Bounds bounds;
-  const int n = s.NumMolecules;
-  MoleculeBounds& box = bounds.box;
-  box = {Limits::infinity(), -Limits::infinity(), Limits::infinity(), -Limits::infinity(),
-         0, 0, true};
+// An empty box, for the scans to fold the molecules into.
+MoleculeBounds EmptyBox() {
+  return {Limits::infinity(), -Limits::infinity(), Limits::infinity(), -Limits::infinity(),
+          0, 0, true};
+}
+
+// The scan of the box and the largest velocity components.
+MoleculeBounds ScanBox(const SimStateRecord& s, const VectorKernels& kernels) {
+  MoleculeBounds box = EmptyBox();
   const int done = kernels.bounds(s, box);
-  for (int k = done + 1; k <= n; ++k) FoldBounds(s, k, box);
+  for (int k = done + 1; k <= s.NumMolecules; ++k) FoldBounds(s, k, box);
+  return box;
+}
+
+// A pair can only have a time below T if its centres are closer than Diameter plus the
+// largest relative speed times T (Reach); the scan found that speed and the box.
+Bounds BoundsOf(const SimStateRecord& s, const MoleculeBounds& box) {
+  Bounds bounds;
+  bounds.box = box;
+  const int n = s.NumMolecules;
   const double d = std::fabs(s.Diameter);
   const double stepTime = std::max(s.StepTimeMax, 0.0);
   if (!box.sane || n < 1 || !(d >= kSaneTiny && d <= kSaneHuge) || !(stepTime <= kSaneHuge))
@@ -73,6 +85,12 @@ Bounds ScanBounds(const SimStateRecord& s, const VectorKernels& kernels) {
   bounds.cut = Reach(bounds, stepTime);
   bounds.sane = true;
   return bounds;
+}
+
+bool SameBox(const MoleculeBounds& a, const MoleculeBounds& b) {
+  const double av[] = {a.minX, a.maxX, a.minY, a.maxY, a.maxAbsVx, a.maxAbsVy};
+  const double bv[] = {b.minX, b.maxX, b.minY, b.maxY, b.maxAbsVx, b.maxAbsVy};
+  return std::memcmp(av, bv, sizeof av) == 0 && a.sane == b.sane;
 }
 
 double AllPairsCost(int n, const VectorKernels& kernels) {
@@ -124,7 +142,8 @@ CollisionSearch AllPairs(const SimStateRecord& s, const VectorKernels& kernels,
 // The neighbour list, if it serves this step (or can be built and pays, or is forced);
 // false when the step needs another form.
 bool TryList(const SimStateRecord& s, CollisionSearch search, const Bounds& bounds,
-             const VectorKernels& kernels, double dd, EarliestPair& earliest) {
+             const VectorKernels& kernels, double dd, EarliestPair& earliest,
+             const CarriedScan* carried) {
   const int n = s.NumMolecules;
   const double reach = bounds.cut * kReachPerCut;
   const MoleculeBounds& box = bounds.box;
@@ -134,7 +153,7 @@ bool TryList(const SimStateRecord& s, CollisionSearch search, const Bounds& boun
     --Cache.listPause;
     return false;
   }
-  const int loose = LooseMolecules(Cache, s, bounds, kernels);
+  const int loose = LooseMolecules(Cache, s, bounds, kernels, carried);
   if (loose >= 0 && RepairList(Cache, s, kernels, loose)) {
     SearchList(Cache, s, bounds.cut, dd, earliest);
     ++Cache.listServed;
@@ -212,22 +231,24 @@ bool TryGrid(const SimStateRecord& s, CollisionSearch search, const Bounds& boun
   return true;
 }
 
-// The form of this step, its search into earliest.
+// The form of this step, its search into earliest; the scan from what the flight before
+// measured where carried is not null.
 CollisionSearch Search(const SimStateRecord& s, CollisionSearch search, double dd,
-                       EarliestPair& earliest) {
+                       EarliestPair& earliest, const CarriedScan* carried) {
   const VectorKernels& kernels = KernelsAt(VectorLevelOf(search));
   const bool allPairs = search == CollisionSearch::AllPairsScalar ||
                         search == CollisionSearch::AllPairsSse2 ||
                         search == CollisionSearch::AllPairsAvx2 ||
                         search == CollisionSearch::AllPairsAvx512;
-  const Bounds bounds = ScanBounds(s, kernels);
+  const Bounds bounds = BoundsOf(s, carried != nullptr ? carried->box : ScanBox(s, kernels));
+  Cache.bounds = bounds;
   if (allPairs || !bounds.sane ||
       (search == CollisionSearch::Auto && s.NumMolecules <= kSmallRoom))
     return AllPairs(s, kernels, bounds, dd, earliest);
 
   const bool auto_ = search == CollisionSearch::Auto;
   if ((auto_ || search == CollisionSearch::NeighbourList) &&
-      TryList(s, search, bounds, kernels, dd, earliest))
+      TryList(s, search, bounds, kernels, dd, earliest, carried))
     return CollisionSearch::NeighbourList;
   if ((auto_ || search == CollisionSearch::Rings) &&
       TryRings(s, search, bounds, kernels, dd, earliest))
@@ -239,16 +260,75 @@ CollisionSearch Search(const SimStateRecord& s, CollisionSearch search, double d
 }  // namespace
 }  // namespace fast_search
 
-void CollisionStepWith(CollisionSearch search) {
+void CollisionStepWith(CollisionSearch search, uint64_t scan) {
+  using fast_search::Cache;
+  const SimStateRecord& s = SimState;
+  // What a flight measured serves only the search right after it.
+  const fast_search::CarriedScan& carried = Cache.scan;
+  const bool carry = scan != 0 && carried.token == scan && carried.molecules == s.NumMolecules &&
+                     carried.collisions == s.CollisionCount;
+  Cache.scan.token = 0;
   if (search == CollisionSearch::Reference) {
     CollisionStep();
-    fast_search::Cache.last = CollisionSearch::Reference;
+    Cache.last = CollisionSearch::Reference;
     return;
   }
-  const SimStateRecord& s = SimState;
   EarliestPair earliest;
-  fast_search::Cache.last = fast_search::Search(s, search, s.Diameter * s.Diameter, earliest);
+  Cache.last = fast_search::Search(s, search, s.Diameter * s.Diameter, earliest,
+                                   carry ? &carried : nullptr);
   FinishCollisionSearch(earliest);
+}
+
+uint64_t AdvanceAndScan(CollisionSearch search, double t) {
+  using namespace fast_search;
+  SimStateRecord& s = SimState;
+  CarriedScan& scan = Cache.scan;
+  scan.box = EmptyBox();
+  AnchorWatch watch;
+  // The list's check of the next step, on the anchors it will compare with: beyond a share
+  // of this step's allowance (the next one's differs only by what the collision changed).
+  const NeighbourList& list = Cache.list;
+  const double allowed =
+      list.molecules == s.NumMolecules && Cache.bounds.sane ? ListAllowance(list, Cache.bounds)
+                                                            : 0;
+  if (allowed > 0) {
+    watch.x0 = list.x0;
+    watch.y0 = list.y0;
+    watch.within2 = (allowed * kWatchShare) * (allowed * kWatchShare);
+    watch.at = scan.at;
+    watch.d2 = scan.d2;
+    watch.capacity = kMaxWatch;
+  }
+  const int done = KernelsAt(VectorLevelOf(search)).advanceScan(s, t, scan.box, watch);
+  AdvanceScanFrom(s, done + 1, t, scan.box, watch);
+  scan.watched = watch.x0 != nullptr;
+  scan.within2 = watch.within2;
+  scan.count = watch.count;
+  scan.molecules = s.NumMolecules;
+  scan.collisions = s.CollisionCount;
+  scan.token = ++Cache.flights;
+  return scan.token;
+}
+
+bool CarriedScanIsFresh(CollisionSearch search, bool& listChecked) {
+  using namespace fast_search;
+  const SimStateRecord& s = SimState;
+  const CarriedScan& carried = Cache.scan;
+  listChecked = false;
+  if (carried.token == 0) return false;
+  const VectorKernels& kernels = KernelsAt(VectorLevelOf(search));
+  const MoleculeBounds fresh = ScanBox(s, kernels);
+  if (!SameBox(fresh, carried.box)) return false;
+  const Bounds bounds = BoundsOf(s, fresh);
+  if (!bounds.sane) return true;
+  const int viaWatch = LooseMolecules(Cache, s, bounds, kernels, &carried);
+  const std::vector<int> watchedLoose(Cache.loose, Cache.loose + std::max(viaWatch, 0));
+  const int viaPass = LooseMolecules(Cache, s, bounds, kernels, nullptr);
+  const double allowed = ListAllowance(Cache.list, bounds);
+  listChecked = Cache.list.molecules == s.NumMolecules && allowed > 0 &&
+                WatchServes(&carried, allowed * allowed);
+  return viaWatch == viaPass &&
+         std::equal(watchedLoose.begin(), watchedLoose.end(), Cache.loose);
 }
 
 void CollisionStepFast() { CollisionStepWith(CollisionSearch::Auto); }

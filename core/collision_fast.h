@@ -3,6 +3,8 @@
 // fast ones look for the earliest pair only and examine only the pairs that can matter.
 #pragma once
 
+#include <cstdint>
+
 #include "core/vector_kernels.h"
 
 /// Which form of the collision search a step uses.
@@ -29,7 +31,23 @@ inline constexpr CollisionSearch AllCollisionSearches[] = {
 };
 
 /// The collision search of one step with the given form (Reference calls CollisionStep).
-void CollisionStepWith(CollisionSearch search);
+/// `scan`: the token AdvanceAndScan returned for the flight just before, whose measures then
+/// replace the search's own scan of the molecules (0: none). Only a caller that changes
+/// nothing of the molecules between the two may pass it; the search also checks that no
+/// other step came between and that the counts are those the flight left.
+void CollisionStepWith(CollisionSearch search, uint64_t scan = 0);
+
+/// AdvanceAllMolecules(t, VectorLevelOf(search)), which also takes in the same pass the
+/// measures the next search with this form needs (the box and the speeds, the molecules that
+/// moved far from the neighbour list's anchors): the same bits, one pass instead of three.
+/// Returns the token for that search.
+uint64_t AdvanceAndScan(CollisionSearch search, double t);
+
+/// For the tests: whether the measures the last AdvanceAndScan (with this form) left are
+/// those the search's own passes take from the record now. listChecked tells whether the
+/// molecules beyond the list's allowance were among them (the list serves and its check
+/// would use them).
+bool CarriedScanIsFresh(CollisionSearch search, bool& listChecked);
 
 /// CollisionStepWith(Auto): CollisionStep with the same results, many times faster.
 void CollisionStepFast();

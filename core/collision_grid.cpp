@@ -235,16 +235,31 @@ void BuildList(SearchCache& cache, const SimStateRecord& s, const GridPlan& plan
   std::copy(s.Y.Data(), s.Y.Data() + s.NumMolecules, list.y0);
 }
 
-int LooseMolecules(SearchCache& cache, const SimStateRecord& s, const Bounds& bounds,
-                   const VectorKernels& kernels) {
-  const NeighbourList& list = cache.list;
-  if (list.molecules != s.NumMolecules) return -1;
+double ListAllowance(const NeighbourList& list, const Bounds& bounds) {
   // Slack for the rounding of the centres and of the distances compared.
   const double slack = 1e-12 * (1.0 + bounds.largest);
-  const double allowed = (list.reach * (1.0 - 1e-12) - bounds.cut) / 2.0 - slack;
+  return (list.reach * (1.0 - 1e-12) - bounds.cut) / 2.0 - slack;
+}
+
+int LooseMolecules(SearchCache& cache, const SimStateRecord& s, const Bounds& bounds,
+                   const VectorKernels& kernels, const CarriedScan* carried) {
+  const NeighbourList& list = cache.list;
+  if (list.molecules != s.NumMolecules) return -1;
+  const double allowed = ListAllowance(list, bounds);
   if (!(allowed > 0)) return -1;
   const double allowed2 = allowed * allowed;
   int loose = 0;
+  // A molecule the flight did not watch is within its watch, and so within this allowance
+  // too; those it watched are all kept, in ascending order.
+  if (WatchServes(carried, allowed2)) {
+    for (int e = 0; e < carried->count; ++e) {
+      if (!(carried->d2[e] <= allowed2)) {
+        if (loose == kMaxLoose) return -1;
+        cache.loose[loose++] = carried->at[e];
+      }
+    }
+    return loose;
+  }
   const int done =
       kernels.loose(s, list.x0, list.y0, allowed2, cache.loose, loose, kMaxLoose);
   if (done < 0) return -1;

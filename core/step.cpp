@@ -3,8 +3,8 @@
 #include "core/measurements.h"
 #include "core/sim_state.h"
 
-void BeginStep(CollisionSearch search) {
-  CollisionStepWith(search);
+void BeginStep(CollisionSearch search, uint64_t scan) {
+  CollisionStepWith(search, scan);
   SimState.StepNumber = SimState.StepNumber + 1;
 }
 
@@ -25,5 +25,12 @@ int FinishStep() {
 int SimulationStep(CollisionSearch search) {
   BeginStep(search);
   AdvanceAllMolecules(SimState.MinCollTime, VectorLevelOf(search));
+  return FinishStep();
+}
+
+int StepRun::Step() {
+  if (search_ == CollisionSearch::Reference) return SimulationStep(search_);
+  BeginStep(search_, scan_);
+  scan_ = AdvanceAndScan(search_, SimState.MinCollTime);
   return FinishStep();
 }

@@ -7,8 +7,8 @@
 /// First half of a step: the collision search (the fast one unless told otherwise) and the
 /// step count. The caller then advances every molecule with AdvanceMolecule(i,
 /// SimState.MinCollTime), in ascending order (the animation draws around each advance),
-/// and calls FinishStep.
-void BeginStep(CollisionSearch search = CollisionSearch::Auto);
+/// and calls FinishStep. `scan`: as for CollisionStepWith.
+void BeginStep(CollisionSearch search = CollisionSearch::Auto, uint64_t scan = 0);
 
 /// Second half of a step: StepNumber clamped to NumSteps and, at every hundredth step that
 /// has a history slot (1..min(NumSteps / 100, 1000)), SampleHistory. Returns the slot just
@@ -18,3 +18,19 @@ int FinishStep();
 /// A whole step without pictures: BeginStep(search), every AdvanceMolecule (with the vector
 /// set of the search, the same bits), FinishStep.
 int SimulationStep(CollisionSearch search = CollisionSearch::Auto);
+
+/// Steps made one after another with nothing else changing the molecules in between (the
+/// calculation run): each step's flight also takes the measures the next step's search needs,
+/// so that a step passes over the molecules once instead of three times. Every Step leaves
+/// exactly what SimulationStep(search) leaves. A caller that changes the molecules between
+/// two steps (placement, a loaded file, the positions themselves) starts a new StepRun.
+class StepRun {
+ public:
+  explicit StepRun(CollisionSearch search = CollisionSearch::Auto) : search_(search) {}
+  /// SimulationStep(search): the slot sampled, or 0.
+  int Step();
+
+ private:
+  CollisionSearch search_;
+  uint64_t scan_ = 0;  // token of the last step's flight (0: none yet)
+};

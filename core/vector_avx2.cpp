@@ -40,6 +40,11 @@ struct Avx2 {
     return _mm256_castsi256_pd(_mm256_set_epi64x(bits & 8 ? -1 : 0, bits & 4 ? -1 : 0,
                                                  bits & 2 ? -1 : 0, bits & 1 ? -1 : 0));
   }
+  // MINPD gives its second operand unless the first is below it (the second where either is
+  // NaN or both are zeros), MAXPD unless the first is above it: a < b ? a : b is min(a, b),
+  // a < b ? b : a is max(b, a), in one instruction each.
+  HS_SIMD_TARGET static Real Lesser(Real a, Real b) { return _mm256_min_pd(a, b); }
+  HS_SIMD_TARGET static Real Greater(Real a, Real b) { return _mm256_max_pd(b, a); }
   HS_SIMD_TARGET static Real Select(Mask m, Real a, Real b) {
     return _mm256_blendv_pd(b, a, m);
   }

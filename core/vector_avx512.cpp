@@ -48,6 +48,11 @@ struct Avx512 {
   HS_SIMD_TARGET static Mask Or(Mask a, Mask b) { return static_cast<Mask>(a | b); }
   HS_SIMD_TARGET static int Bits(Mask m) { return m; }
   HS_SIMD_TARGET static Mask FromBits(int bits) { return static_cast<Mask>(bits); }
+  // MINPD gives its second operand unless the first is below it (the second where either is
+  // NaN or both are zeros), MAXPD unless the first is above it: a < b ? a : b is min(a, b),
+  // a < b ? b : a is max(b, a), in one instruction each.
+  HS_SIMD_TARGET static Real Lesser(Real a, Real b) { return _mm512_maskz_min_pd(kAll, a, b); }
+  HS_SIMD_TARGET static Real Greater(Real a, Real b) { return _mm512_maskz_max_pd(kAll, b, a); }
   HS_SIMD_TARGET static Real Select(Mask m, Real a, Real b) {
     return _mm512_mask_blend_pd(m, b, a);
   }

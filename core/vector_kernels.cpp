@@ -32,6 +32,11 @@ int LooseScalar(const SimStateRecord& s, const double* x0, const double* y0, dou
   return s.NumMolecules;
 }
 
+int AdvanceScanScalar(SimStateRecord& s, double t, MoleculeBounds& bounds, AnchorWatch& watch) {
+  AdvanceScanFrom(s, 1, t, bounds, watch);
+  return s.NumMolecules;
+}
+
 EarliestRow EarliestAllPairsScalar(const SimStateRecord& s, double dd,
                                    const PairPruning& pruning) {
   EarliestRow earliest{std::numeric_limits<float>::infinity(), 0};
@@ -51,7 +56,8 @@ int NearScalar(const double* xs, const double* ys, double x, double y, int from,
 
 constexpr VectorKernels kScalar = {VectorLevel::Scalar,   AdvanceScalar,
                                    BoundsScalar,          LooseScalar,
-                                   EarliestAllPairsScalar, NearScalar};
+                                   AdvanceScanScalar,     EarliestAllPairsScalar,
+                                   NearScalar};
 
 #if defined(__x86_64__) || defined(__i386__)
 bool Has(VectorLevel level) {
@@ -64,6 +70,15 @@ bool Has(VectorLevel level) {
 #endif
 
 }  // namespace
+
+void AdvanceScanFrom(SimStateRecord& s, int from, double t, MoleculeBounds& bounds,
+                     AnchorWatch& watch) {
+  for (int k = from; k <= s.NumMolecules; ++k) {
+    AdvanceMolecule(k, t);
+    FoldBounds(s, k, bounds);
+    WatchOne(s, k, watch);
+  }
+}
 
 namespace {
 

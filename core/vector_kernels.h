@@ -58,6 +58,29 @@ struct EarliestRow {
   int i;
 };
 
+/// The molecules a flight watches for the neighbour list's next check: those whose squared
+/// distance from their anchors (x0, y0) is not at most within2 (NaN included), in ascending
+/// order with those distances. Only the first `capacity` are kept; count goes on past it
+/// (the kept ones are then not all of them). No anchors: nothing is watched.
+struct AnchorWatch {
+  const double* x0 = nullptr;  ///< anchors, 0-based [length]
+  const double* y0 = nullptr;
+  double within2 = 0;          ///< [length^2]
+  int* at = nullptr;           ///< molecule numbers
+  double* d2 = nullptr;        ///< their squared distances [length^2]
+  int capacity = 0;
+  int count = 0;
+};
+
+/// Molecule k, at squared distance q from its anchor, into the watch's list.
+inline void WatchAt(AnchorWatch& watch, int k, double q) {
+  if (watch.count < watch.capacity) {
+    watch.at[watch.count] = k;
+    watch.d2[watch.count] = q;
+  }
+  ++watch.count;
+}
+
 /// One vector set: each loop does the part of the work its width divides and returns where
 /// it stopped (a 0-based molecule offset); the caller finishes the rest one by one.
 struct VectorKernels {
@@ -70,6 +93,8 @@ struct VectorKernels {
   /// (x0, y0) is not at most allowed2; returns -1 as soon as more than maxLoose are found.
   int (*loose)(const SimStateRecord& s, const double* x0, const double* y0, double allowed2,
                int* loose, int& count, int maxLoose);
+  /// advance, then bounds on the centres it left, and the watch: one pass, the same bits.
+  int (*advanceScan)(SimStateRecord& s, double t, MoleculeBounds& bounds, AnchorWatch& watch);
   /// The earliest pair time over all pairs and its first row, leaving out what `pruning`
   /// allows.
   EarliestRow (*earliestAllPairs)(const SimStateRecord& s, double dd,
@@ -92,7 +117,7 @@ const VectorKernels& Avx512Kernels();
 const VectorKernels& Wasm128Kernels();
 
 /// Scalar pieces shared by every set: one molecule folded into the bounds, one molecule
-/// tested against the list's allowance, the scalar rest of a row of pairs.
+/// watched, one position of the near test, the scalar rest of a row of pairs.
 inline void FoldBounds(const SimStateRecord& s, int k, MoleculeBounds& b) {
   const double x = s.X[k], y = s.Y[k];
   const double ax = std::fabs(s.Vx[k]), ay = std::fabs(s.Vy[k]);
@@ -108,17 +133,31 @@ inline void FoldBounds(const SimStateRecord& s, int k, MoleculeBounds& b) {
   if (b.maxAbsVy < ay) b.maxAbsVy = ay;
 }
 
+/// Molecule k of the watch, whose centre has just been stored.
+inline void WatchOne(const SimStateRecord& s, int k, AnchorWatch& watch) {
+  if (watch.x0 == nullptr) return;
+  const double dx = s.X[k] - watch.x0[k - 1];
+  const double dy = s.Y[k] - watch.y0[k - 1];
+  const double q = dx * dx + dy * dy;
+  if (!(q <= watch.within2)) WatchAt(watch, k, q);
+}
+
+/// The scalar advanceScan of molecules from..N (the rest of a vector set's pass).
+void AdvanceScanFrom(SimStateRecord& s, int from, double t, MoleculeBounds& bounds,
+                     AnchorWatch& watch);
+
 /// One position of the near test: appended to at and d2 if closer than r2.
 inline void NearOne(const double* xs, const double* ys, double x, double y, int b, double r2,
                     int* at, double* d2, int& count) {
   const double dx = x - xs[b];
   const double dy = y - ys[b];
   const double q = dx * dx + dy * dy;
-  if (q < r2) {
-    at[count] = b;
-    d2[count] = q;
-    ++count;
-  }
+  // Written without a branch, which a near test would mispredict about every other time:
+  // the entry is always stored and counted only if near (the arrays have room for every
+  // position tested).
+  at[count] = b;
+  d2[count] = q;
+  count += q < r2;
 }
 
 /// Earliest time of the pairs (i, j) for j = from..N; +inf if none. Pairs that cannot be

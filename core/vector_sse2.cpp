@@ -33,6 +33,11 @@ struct Sse2 {
   HS_SIMD_TARGET static Mask FromBits(int bits) {
     return _mm_castsi128_pd(_mm_set_epi64x(bits & 2 ? -1 : 0, bits & 1 ? -1 : 0));
   }
+  // MINPD gives its second operand unless the first is below it (the second where either is
+  // NaN or both are zeros), MAXPD unless the first is above it: a < b ? a : b is min(a, b),
+  // a < b ? b : a is max(b, a), in one instruction each.
+  HS_SIMD_TARGET static Real Lesser(Real a, Real b) { return _mm_min_pd(a, b); }
+  HS_SIMD_TARGET static Real Greater(Real a, Real b) { return _mm_max_pd(b, a); }
   HS_SIMD_TARGET static Real Select(Mask m, Real a, Real b) {
     return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
   }

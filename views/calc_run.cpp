@@ -39,9 +39,11 @@ std::string StatusLine(int k) {
 void CalcRun() {
   closegraph();
   WriteLine("Calculating of linear momentum [Gkx,Gky] and kinetic energy [Wk]...");
+  // Nothing below changes the molecules between two steps, so the steps run as one StepRun.
+  StepRun run;
   for (;;) {
     // The shared step: collision, count, flight of every molecule, clamp, history sample.
-    const int slot = SimulationStep();
+    const int slot = run.Step();
     // Past the last history slot a run writes nothing, yet it is busy, not waiting.
     device::Working();
     if (slot != 0) WriteLine(StatusLine(slot));

@@ -49,6 +49,11 @@ inline constexpr double kRingDensityHigh = 16.0;
 // before it is rebuilt.
 inline constexpr int kMaxPairs = 32768;
 inline constexpr int kMaxLoose = 8;
+// Molecules the fused flight keeps of those it watches for the list's next check, and the
+// share of this step's allowance it watches beyond (the next step's is a little less where
+// a collision raised the largest speed).
+inline constexpr int kMaxWatch = 128;
+inline constexpr double kWatchShare = 0.9;
 // Pairs the loose molecules may add to a list beyond twice its build before it is rebuilt
 // (the pairs of molecules that have moved apart since stay listed until then).
 inline constexpr int kRepairPairs = 16;
@@ -101,6 +106,22 @@ struct NeighbourList {
   double x0[MaxMolecules], y0[MaxMolecules];  // anchors, 0-based [length]
 };
 
+// What the flight of a step of a StepRun measured on the state it left, for the next step's
+// search: the box and speeds, and the molecules beyond kWatchShare of the list's allowance.
+// It serves only the search of the step right after, and only if the counts are still those
+// it saw (a caller that changes the molecules between steps must not carry it).
+struct CarriedScan {
+  uint64_t token = 0;          // the flight's token; 0 when there is nothing to carry
+  int molecules = 0;           // NumMolecules and CollisionCount as it left them
+  int32_t collisions = 0;
+  MoleculeBounds box{};
+  bool watched = false;        // the list's anchors were watched
+  double within2 = 0;          // squared distance beyond which it watched [length^2]
+  int count = 0;               // molecules beyond it (kept: the first kMaxWatch)
+  int at[kMaxWatch];
+  double d2[kMaxWatch];
+};
+
 // Everything the fast search keeps between and within steps. None of it is part of the
 // simulation: it only saves work, and every step checks that what it reuses still holds.
 struct SearchCache {
@@ -134,6 +155,9 @@ struct SearchCache {
   double nearD2[MaxMolecules];
 
   CollisionSearch last = CollisionSearch::Grid;  // form used by the last step
+  Bounds bounds;        // what the last search's scan found
+  CarriedScan scan;     // what the last flight of a StepRun measured
+  uint64_t flights = 0; // flights of a StepRun so far (their tokens)
 };
 
 // Pair (p, q) in either order, offered to the earliest pair. PairTime's one-branch form
@@ -166,10 +190,22 @@ bool SearchRings(SearchCache& cache, const SimStateRecord& s, const GridPlan& pl
 void BuildList(SearchCache& cache, const SimStateRecord& s, const GridPlan& plan,
                const VectorKernels& kernels, double reach, double cut, double dd,
                EarliestPair& earliest);
+// How far a molecule may move from its anchor before the list no longer serves a step of
+// these bounds without it being looked at again [length]; not above 0 when the list cannot
+// serve such a step at all.
+double ListAllowance(const NeighbourList& list, const Bounds& bounds);
+// Whether what the flight before watched (carried, if not null) holds every molecule that
+// can be beyond allowed2 [length^2]: it watched the list's anchors beyond no more than that,
+// and kept every molecule it found.
+inline bool WatchServes(const CarriedScan* carried, double allowed2) {
+  return carried != nullptr && carried->watched && carried->count <= kMaxWatch &&
+         carried->within2 <= allowed2;
+}
 // The molecules that moved more than the list allows for this step, into cache.loose; -1
-// when the list cannot serve this step at all.
+// when the list cannot serve this step at all. From what the flight before watched (carried,
+// if not null) where that holds every molecule that can be loose, else from a pass of its own.
 int LooseMolecules(SearchCache& cache, const SimStateRecord& s, const Bounds& bounds,
-                   const VectorKernels& kernels);
+                   const VectorKernels& kernels, const CarriedScan* carried);
 // The loose molecules looked at again and anchored where they are; false (with the list
 // still whole) when the list would grow too long, and it is better rebuilt.
 bool RepairList(SearchCache& cache, const SimStateRecord& s, const VectorKernels& kernels,

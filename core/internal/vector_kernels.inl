@@ -26,7 +26,8 @@
 //
 // A set may also define Lesser(a, b) and Greater(a, b) (a < b ? a : b, and a < b ? b : a,
 // lane by lane, NaNs and signed zeros included) where it has one instruction of exactly that
-// meaning (WebAssembly's pmin and pmax; its compare and bitselect take four).
+// meaning (x86's MINPD and MAXPD, WebAssembly's pmin and pmax: a compare and a select take
+// two to four).
 //
 // and then fills a VectorKernels table with the instantiations below. Every member is an
 // IEEE operation of its own (no fused multiply-add), so each lane computes exactly what the
@@ -60,59 +61,77 @@ HS_SIMD_TARGET typename V::Real Greater(typename V::Real a, typename V::Real b) 
   }
 }
 
-// AdvanceMolecule and WrapPosition for kLanes molecules at a time. The wrap takes the lower
-// bound's shift where both bounds are passed, as the second assignment of WrapPosition wins.
+// The constants of AdvanceMolecule and WrapPosition for one flight time, in every lane.
+template <class V>
+struct Flight {
+  typename V::Real t, hi, lo, period;
+};
+
+template <class V>
+HS_SIMD_TARGET Flight<V> FlightOf(const SimStateRecord& s, double t) {
+  const double L = s.RoomSize, d = s.Diameter;
+  return {V::Set1(t), V::Set1(L + d / 2.0), V::Set1(0 - d / 2.0), V::Set1(L + d)};
+}
+
+// AdvanceMolecule and WrapPosition for the kLanes molecules from offset k on, their new
+// centres stored and left in px, py. The wrap takes the lower bound's shift where both
+// bounds are passed, as the second assignment of WrapPosition wins.
+template <class V>
+HS_SIMD_TARGET inline void Fly(SimStateRecord& s, int k, const Flight<V>& f,
+                               typename V::Real& px, typename V::Real& py) {
+  double* x = s.X.Data() + k;
+  double* y = s.Y.Data() + k;
+  const typename V::Real nx = V::Add(V::Load(x), V::Mul(V::Load(s.Vx.Data() + k), f.t));
+  const typename V::Real ny = V::Add(V::Load(y), V::Mul(V::Load(s.Vy.Data() + k), f.t));
+  px = V::Select(V::Less(nx, f.lo), V::Add(nx, f.period),
+                 V::Select(V::Less(f.hi, nx), V::Sub(nx, f.period), nx));
+  py = V::Select(V::Less(ny, f.lo), V::Add(ny, f.period),
+                 V::Select(V::Less(f.hi, ny), V::Sub(ny, f.period), ny));
+  V::Store(x, px);
+  V::Store(y, py);
+}
+
+// AdvanceMolecule for kLanes molecules at a time.
 template <class V>
 HS_SIMD_TARGET int AdvanceBody(SimStateRecord& s, double t) {
-  using Real = typename V::Real;
+  const Flight<V> flight = FlightOf<V>(s, t);
   const int n = s.NumMolecules;
-  double* x = s.X.Data();
-  double* y = s.Y.Data();
-  const double* vx = s.Vx.Data();
-  const double* vy = s.Vy.Data();
-  const double L = s.RoomSize, d = s.Diameter;
-  const Real tv = V::Set1(t);
-  const Real hi = V::Set1(L + d / 2.0);
-  const Real lo = V::Set1(0 - d / 2.0);
-  const Real period = V::Set1(L + d);
   int k = 0;
   for (; k + V::kLanes <= n; k += V::kLanes) {
-    const Real nx = V::Add(V::Load(x + k), V::Mul(V::Load(vx + k), tv));
-    const Real ny = V::Add(V::Load(y + k), V::Mul(V::Load(vy + k), tv));
-    V::Store(x + k, V::Select(V::Less(nx, lo), V::Add(nx, period),
-                              V::Select(V::Less(hi, nx), V::Sub(nx, period), nx)));
-    V::Store(y + k, V::Select(V::Less(ny, lo), V::Add(ny, period),
-                              V::Select(V::Less(hi, ny), V::Sub(ny, period), ny)));
+    typename V::Real px, py;
+    Fly<V>(s, k, flight, px, py);
   }
   return k;
 }
 
-// FoldBounds for kLanes molecules at a time.
+// FoldBounds lane by lane: each lane folds the molecules of its place in every block, from
+// the first block's values on; Finish folds the lanes into the bounds in lane order.
+// FoldBounds's range test (every magnitude at most kSaneHuge, false for NaN) is made once at
+// the end on each lane's extremes, which are exact where no value is NaN, with a running sum
+// of all values to see a NaN: where every magnitude is at most kSaneHuge the sum of a
+// thousand molecules' four stays far below overflow, so a NaN sum means a NaN value (or an
+// infinity or huge value, which the extremes refuse as well).
 template <class V>
-HS_SIMD_TARGET int BoundsBody(const SimStateRecord& s, MoleculeBounds& b) {
+struct BoundsLanes {
   using Real = typename V::Real;
   using Mask = typename V::Mask;
-  constexpr int kLanes = V::kLanes;
-  const int n = s.NumMolecules;
-  if (n < kLanes) return 0;
-  const double* x = s.X.Data();
-  const double* y = s.Y.Data();
-  const double* vx = s.Vx.Data();
-  const double* vy = s.Vy.Data();
-  const Real zero = V::Set1(0.0);
-  const Real huge = V::Set1(kSaneHuge);
-  const Real tiny = V::Set1(kSaneTiny);
-  Real minX = V::Load(x), maxX = minX, minY = V::Load(y), maxY = minY;
-  Real maxVx = V::Abs(V::Load(vx)), maxVy = V::Abs(V::Load(vy));
-  Mask inRange = V::LessEqual(zero, zero);  // every lane true
-  Mask tooSmall = V::Less(zero, zero);      // every lane false
-  int k = 0;
-  for (; k + kLanes <= n; k += kLanes) {
-    const Real px = V::Load(x + k), py = V::Load(y + k);
-    const Real ax = V::Abs(V::Load(vx + k)), ay = V::Abs(V::Load(vy + k));
-    inRange = V::And(inRange, V::And(V::And(V::LessEqual(V::Abs(px), huge),
-                                            V::LessEqual(V::Abs(py), huge)),
-                                     V::And(V::LessEqual(ax, huge), V::LessEqual(ay, huge))));
+  Real minX, maxX, minY, maxY, maxVx, maxVy, sum;
+  Mask tooSmall;
+
+  HS_SIMD_TARGET void Start(Real px, Real py, Real ax, Real ay) {
+    const Real zero = V::Set1(0.0);
+    minX = maxX = px;
+    minY = maxY = py;
+    maxVx = ax;
+    maxVy = ay;
+    sum = zero;
+    tooSmall = V::Less(zero, zero);  // every lane false
+  }
+
+  HS_SIMD_TARGET void Fold(Real px, Real py, Real ax, Real ay) {
+    const Real zero = V::Set1(0.0);
+    const Real tiny = V::Set1(kSaneTiny);
+    sum = V::Add(sum, V::Add(V::Add(px, py), V::Add(ax, ay)));
     tooSmall = V::Or(tooSmall, V::Or(V::And(V::Less(zero, ax), V::Less(ax, tiny)),
                                      V::And(V::Less(zero, ay), V::Less(ay, tiny))));
     minX = Lesser<V>(px, minX);
@@ -122,19 +141,69 @@ HS_SIMD_TARGET int BoundsBody(const SimStateRecord& s, MoleculeBounds& b) {
     maxVx = Greater<V>(maxVx, ax);
     maxVy = Greater<V>(maxVy, ay);
   }
-  b.sane = b.sane && V::Bits(inRange) == (1 << kLanes) - 1 && V::Bits(tooSmall) == 0;
-  double l[6][kLanes];
-  V::Store(l[0], minX), V::Store(l[1], maxX), V::Store(l[2], minY), V::Store(l[3], maxY);
-  V::Store(l[4], maxVx), V::Store(l[5], maxVy);
-  for (int lane = 0; lane < kLanes; ++lane) {
-    if (l[0][lane] < b.minX) b.minX = l[0][lane];
-    if (b.maxX < l[1][lane]) b.maxX = l[1][lane];
-    if (l[2][lane] < b.minY) b.minY = l[2][lane];
-    if (b.maxY < l[3][lane]) b.maxY = l[3][lane];
-    if (b.maxAbsVx < l[4][lane]) b.maxAbsVx = l[4][lane];
-    if (b.maxAbsVy < l[5][lane]) b.maxAbsVy = l[5][lane];
+
+  HS_SIMD_TARGET void Finish(MoleculeBounds& b) const {
+    constexpr int kLanes = V::kLanes;
+    const Real huge = V::Set1(kSaneHuge), low = V::Set1(-kSaneHuge);
+    const Mask inRange =
+        V::And(V::And(V::And(V::LessEqual(low, minX), V::LessEqual(maxX, huge)),
+                      V::And(V::LessEqual(low, minY), V::LessEqual(maxY, huge))),
+               V::And(V::And(V::LessEqual(maxVx, huge), V::LessEqual(maxVy, huge)),
+                      V::LessEqual(sum, sum)));
+    b.sane = b.sane && V::Bits(inRange) == (1 << kLanes) - 1 && V::Bits(tooSmall) == 0;
+    double l[6][kLanes];
+    V::Store(l[0], minX), V::Store(l[1], maxX), V::Store(l[2], minY), V::Store(l[3], maxY);
+    V::Store(l[4], maxVx), V::Store(l[5], maxVy);
+    for (int lane = 0; lane < kLanes; ++lane) {
+      if (l[0][lane] < b.minX) b.minX = l[0][lane];
+      if (b.maxX < l[1][lane]) b.maxX = l[1][lane];
+      if (l[2][lane] < b.minY) b.minY = l[2][lane];
+      if (b.maxY < l[3][lane]) b.maxY = l[3][lane];
+      if (b.maxAbsVx < l[4][lane]) b.maxAbsVx = l[4][lane];
+      if (b.maxAbsVy < l[5][lane]) b.maxAbsVy = l[5][lane];
+    }
   }
+};
+
+// The velocities' magnitudes of the kLanes molecules from offset k on.
+template <class V>
+HS_SIMD_TARGET inline void Speeds(const SimStateRecord& s, int k, typename V::Real& ax,
+                                  typename V::Real& ay) {
+  ax = V::Abs(V::Load(s.Vx.Data() + k));
+  ay = V::Abs(V::Load(s.Vy.Data() + k));
+}
+
+// FoldBounds for kLanes molecules at a time.
+template <class V>
+HS_SIMD_TARGET int BoundsBody(const SimStateRecord& s, MoleculeBounds& b) {
+  using Real = typename V::Real;
+  const int n = s.NumMolecules;
+  if (n < V::kLanes) return 0;
+  const double* x = s.X.Data();
+  const double* y = s.Y.Data();
+  BoundsLanes<V> lanes;
+  Real ax, ay;
+  Speeds<V>(s, 0, ax, ay);
+  lanes.Start(V::Load(x), V::Load(y), ax, ay);
+  int k = 0;
+  for (; k + V::kLanes <= n; k += V::kLanes) {
+    Speeds<V>(s, k, ax, ay);
+    lanes.Fold(V::Load(x + k), V::Load(y + k), ax, ay);
+  }
+  lanes.Finish(b);
   return k;
+}
+
+// The lanes (bit k for lane k) of the kLanes molecules from offset k on whose squared
+// distance from their anchors x0, y0 is not within a2 (NaN included), those distances in q.
+template <class V>
+HS_SIMD_TARGET inline int Beyond(typename V::Real px, typename V::Real py, const double* x0,
+                                 const double* y0, int k, typename V::Real a2,
+                                 typename V::Real& q) {
+  const typename V::Real dx = V::Sub(px, V::Load(x0 + k));
+  const typename V::Real dy = V::Sub(py, V::Load(y0 + k));
+  q = V::Add(V::Mul(dx, dx), V::Mul(dy, dy));
+  return ~V::Bits(V::LessEqual(q, a2)) & ((1 << V::kLanes) - 1);
 }
 
 // The molecules whose squared distance from where the list was built is not within
@@ -149,16 +218,47 @@ HS_SIMD_TARGET int LooseBody(const SimStateRecord& s, const double* x0, const do
   const Real a2 = V::Set1(allowed2);
   int k = 0;
   for (; k + V::kLanes <= n; k += V::kLanes) {
-    const Real dx = V::Sub(V::Load(x + k), V::Load(x0 + k));
-    const Real dy = V::Sub(V::Load(y + k), V::Load(y0 + k));
-    const int within = V::Bits(V::LessEqual(V::Add(V::Mul(dx, dx), V::Mul(dy, dy)), a2));
-    int out = ~within & ((1 << V::kLanes) - 1);
+    Real q;
+    int out = Beyond<V>(V::Load(x + k), V::Load(y + k), x0, y0, k, a2, q);
     while (out != 0) {
       if (count == maxLoose) return -1;
       loose[count++] = k + __builtin_ctz(out) + 1;
       out &= out - 1;
     }
   }
+  return k;
+}
+
+// AdvanceBody, BoundsBody on the centres it leaves and, with anchors, the watch of
+// AnchorWatch, in one pass: the same bits as the three one after another.
+template <class V>
+HS_SIMD_TARGET int AdvanceScanBody(SimStateRecord& s, double t, MoleculeBounds& b,
+                                   AnchorWatch& watch) {
+  using Real = typename V::Real;
+  constexpr int kLanes = V::kLanes;
+  const int n = s.NumMolecules;
+  if (n < kLanes) return 0;
+  const Flight<V> flight = FlightOf<V>(s, t);
+  const Real w2 = V::Set1(watch.within2);
+  BoundsLanes<V> lanes;
+  Real px, py, ax, ay;
+  // Every pass of the loop body, with the first block's values starting the lanes.
+  auto pass = [&](int k) HS_SIMD_TARGET {
+    Fly<V>(s, k, flight, px, py);
+    Speeds<V>(s, k, ax, ay);
+    if (k == 0) lanes.Start(px, py, ax, ay);
+    lanes.Fold(px, py, ax, ay);
+    if (watch.x0 == nullptr) return;
+    Real q;
+    int out = Beyond<V>(px, py, watch.x0, watch.y0, k, w2, q);
+    if (out == 0) return;
+    double d2[kLanes];
+    V::Store(d2, q);
+    for (; out != 0; out &= out - 1) WatchAt(watch, k + __builtin_ctz(out) + 1, d2[__builtin_ctz(out)]);
+  };
+  int k = 0;
+  for (; k + kLanes <= n; k += kLanes) pass(k);
+  lanes.Finish(b);
   return k;
 }
 
@@ -261,8 +361,8 @@ HS_SIMD_TARGET int NearBody(const double* xs, const double* ys, double x, double
 
 template <class V>
 constexpr VectorKernels KernelsOf(VectorLevel level) {
-  return {level,        AdvanceBody<V>,          BoundsBody<V>,
-          LooseBody<V>, EarliestAllPairsBody<V>, NearBody<V>};
+  return {level,        AdvanceBody<V>,          BoundsBody<V>,          LooseBody<V>,
+          AdvanceScanBody<V>, EarliestAllPairsBody<V>, NearBody<V>};
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "core/collision.h"
 #include "core/collision_fast.h"
+#include "core/flight.h"
 #include "core/measurements.h"
 #include "core/scenario.h"
 #include "core/step.h"
@@ -242,6 +243,13 @@ double RaisedStepTime(int presses) {
   return t;
 }
 
+// `count` stretches of `steps` steps, at step times a and b in turn.
+std::vector<Phase> AlternatingPhases(int count, int steps, double a, double b) {
+  std::vector<Phase> phases;
+  for (int k = 0; k < count; ++k) phases.push_back({steps, k % 2 == 0 ? a : b});
+  return phases;
+}
+
 std::vector<Scenario> Scenarios() {
   return {
       {"AccidentalStepTimeSwitched",
@@ -262,6 +270,11 @@ std::vector<Scenario> Scenarios() {
         {600, 0.01, 0, -0.01},
         {600, 20.0, 0, +0.01},
         {500, 0.01, 0.3}}},
+      // The step time raised fourfold and set back every other step (as a data file may set it): the
+      // list's allowance shrinks below what the flight before watched for it.
+      {"StepTimeRaisedAndBack",
+       [] { ASSERT_EQ(SetUpStandardGas(300), PlacementResult::Placed); },
+       AlternatingPhases(300, 2, 0.01, 0.04)},
       {"OnTheEdges", OnTheEdges, {{1500, 0.01}, {500, RaisedStepTime(1)}}},
       {"WrapsIntoDriftedNeighbours", WrapsIntoDriftedNeighbours, {{800, 0.01}}},
       {"LatticeOfTies", LatticeOfTies, {{500, 0.01}, {500, 2.0}, {500, 0.01}, {500, 20.0}}},
@@ -330,6 +343,79 @@ TEST_P(FastExactnessTest, EveryStepLeavesTheReferenceState) {
   }
   if (scenario.expectNear) {
     EXPECT_GT(nearSteps, step / 8) << "the searches over near pairs were hardly used";
+  }
+}
+
+// The reference step as SimulationStep(Reference) makes it, without the fast search's own
+// bookkeeping, so that a StepRun stepped in between keeps what its flight measured.
+void ReferenceStep() {
+  CollisionStep();
+  SimState.StepNumber = SimState.StepNumber + 1;
+  AdvanceAllMolecules(SimState.MinCollTime, VectorLevel::Scalar);
+  FinishStep();
+  if (SimState.StepNumber >= 1) SamplePressureCurve();
+}
+
+// A whole scenario as the calculation run makes it, one StepRun per form (each flight
+// measuring for the next search): after every step the record must be the reference's, and
+// what the flight measured must be what the search's own passes find.
+TEST_P(FastExactnessTest, StepsOfARunLeaveTheReferenceStates) {
+  const Scenario& scenario = GetParam();
+  // The widest all-pairs form flies at the widest width there is (capped by HS_VECTOR in
+  // the CoreAtVectorWidth runs), the scalar one at none.
+  const CollisionSearch forms[] = {CollisionSearch::Auto, CollisionSearch::NeighbourList,
+                                   CollisionSearch::Grid, CollisionSearch::AllPairsScalar,
+                                   CollisionSearch::AllPairsAvx512};
+  const auto initial = std::make_unique<SimStateRecord>();
+  const auto reference = std::make_unique<SimStateRecord>();
+  const auto fast = std::make_unique<SimStateRecord>();
+  for (const CollisionSearch search : forms) {
+    SimState = SimStateRecord{};
+    RandomSeed = 0;
+    scenario.setUp();
+    if (HasFatalFailure()) return;
+    *reference = SimState;
+    *fast = SimState;
+    StepRun run(search);
+    int listChecks = 0;
+    int listSteps = 0;
+    int step = 0;
+    for (const Phase& phase : scenario.phases) {
+      for (SimStateRecord* record : {reference.get(), fast.get()}) {
+        SimState = *record;
+        SimState.StepTimeMax = phase.stepTimeMax;
+        if (phase.density != 0) SetDensity(phase.density);
+        *record = SimState;
+      }
+      for (int k = 0; k < phase.steps; ++k, ++step) {
+        SimState = *reference;
+        if (phase.densityStep != 0) SetDensity(SimState.RoomDensity + phase.densityStep);
+        ReferenceStep();
+        *reference = SimState;
+
+        SimState = *fast;
+        if (phase.densityStep != 0) SetDensity(SimState.RoomDensity + phase.densityStep);
+        // What the last flight measured, as this step's search (at its step time) takes it.
+        bool listChecked = false;
+        if (step > 0) {
+          ASSERT_TRUE(CarriedScanIsFresh(search, listChecked))
+              << "step " << step << ", search " << CollisionSearchName(search);
+        }
+        run.Step();
+        if (SimState.StepNumber >= 1) SamplePressureCurve();
+        listChecks += listChecked;
+        listSteps += LastCollisionSearch() == CollisionSearch::NeighbourList;
+        *fast = SimState;
+        ASSERT_EQ(FirstDifference(*fast, *reference), "")
+            << "step " << step << ", search " << CollisionSearchName(search) << " (used "
+            << CollisionSearchName(LastCollisionSearch()) << ")";
+      }
+    }
+    // Where the list served, its check came from the flight for most steps (not after a
+    // raised step time or a collision that raised the largest speed, which shrink the
+    // allowance below what was watched, nor while many molecules are near it).
+    EXPECT_GE(listChecks, listSteps / 2)
+        << CollisionSearchName(search) << ": " << listSteps << " steps by the list";
   }
 }
 

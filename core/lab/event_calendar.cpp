@@ -17,7 +17,7 @@ void EventCalendar::Start(double width, size_t buckets, double from) {
   taken_ = 0;
 }
 
-int32_t EventCalendar::NewEntry(double time, int32_t slot, int64_t key) {
+int32_t EventCalendar::NewEntry(double time, int32_t slot, int32_t key) {
   int32_t e;
   if (!free_.empty()) {
     e = free_.back();
@@ -43,7 +43,7 @@ void EventCalendar::Link(int32_t entry, int64_t bucket) {
   }
 }
 
-int32_t EventCalendar::Add(double time, int32_t slot, int64_t key) {
+int32_t EventCalendar::Add(double time, int32_t slot, int32_t key) {
   const int32_t e = NewEntry(time, slot, key);
   const int64_t bucket = Bucket(time);
   if (bucket <= current_) {
@@ -55,33 +55,15 @@ int32_t EventCalendar::Add(double time, int32_t slot, int64_t key) {
 }
 
 void EventCalendar::Push(const Item& item) {
-  // Sift up from the end.
+  // Insertion from the back (the earliest end): the window holds a few buckets' entries.
   size_t hole = window_.size();
   window_.push_back(item);
-  Item* h = window_.data();
-  while (hole > 0) {
-    const size_t parent = (hole - 1) / 2;
-    if (!Before(item, h[parent])) break;
-    h[hole] = h[parent];
-    hole = parent;
+  Item* w = window_.data();
+  while (hole > 0 && Before(w[hole - 1], item)) {
+    w[hole] = w[hole - 1];
+    --hole;
   }
-  h[hole] = item;
-}
-
-void EventCalendar::PopWindow() {
-  const Item last = window_.back();
-  window_.pop_back();
-  const size_t n = window_.size();
-  if (n == 0) return;
-  Item* h = window_.data();
-  size_t hole = 0;
-  for (size_t first = 1; first < n; first = 2 * hole + 1) {
-    const size_t best = first + (first + 1 < n && Before(h[first + 1], h[first]));
-    if (!Before(h[best], last)) break;
-    h[hole] = h[best];
-    hole = best;
-  }
-  h[hole] = last;
+  w[hole] = item;
 }
 
 void EventCalendar::Turn(int64_t start) {
@@ -103,47 +85,58 @@ void EventCalendar::Turn(int64_t start) {
   }
 }
 
-bool EventCalendar::Advance() {
-  for (;;) {
-    if (inRing_ == 0) {
-      if (inFar_ == 0) return false;
-      // Nothing left in this turn: the next one starts at the earliest far entry.
-      int64_t earliest = int64_t{1} << 62;
-      for (int32_t e = far_; e != None; e = pool_[e].Next) {
-        if (pool_[e].Slot != Dead) earliest = std::min(earliest, Bucket(pool_[e].Time));
-      }
-      Turn(std::max(earliest, turnEnd_));
+bool EventCalendar::LoadBucket() {
+  if (inRing_ == 0) {
+    if (inFar_ == 0) return false;
+    // Nothing left in this turn: the next one starts at the earliest far entry.
+    int64_t earliest = int64_t{1} << 62;
+    for (int32_t e = far_; e != None; e = pool_[e].Next) {
+      if (pool_[e].Slot != Dead) earliest = std::min(earliest, Bucket(pool_[e].Time));
     }
-    ++current_;
-    if (current_ == turnEnd_) {
-      Turn(current_);
-      ++current_;
-    }
-    int32_t& head = heads_[static_cast<size_t>(current_) & mask_];
-    int32_t e = head;
-    head = None;
-    while (e != None) {
-      const Entry& entry = pool_[e];
-      const int32_t next = entry.Next;
-      --inRing_;
-      if (entry.Slot == Dead) {
-        free_.push_back(e);
-      } else {
-        Push({entry.Time, entry.Key, e});
-      }
-      e = next;
-    }
-    if (!window_.empty()) return true;
+    Turn(std::max(earliest, turnEnd_));
   }
+  ++current_;
+  if (current_ == turnEnd_) {
+    Turn(current_);
+    ++current_;
+  }
+  int32_t& head = heads_[static_cast<size_t>(current_) & mask_];
+  int32_t e = head;
+  head = None;
+  while (e != None) {
+    const Entry& entry = pool_[e];
+    const int32_t next = entry.Next;
+    if (next != None) __builtin_prefetch(&pool_[next]);
+    --inRing_;
+    if (entry.Slot == Dead) {
+      free_.push_back(e);
+    } else {
+      Push({entry.Time, entry.Key, e});
+    }
+    e = next;
+  }
+  return true;
+}
+
+bool EventCalendar::Advance() {
+  while (window_.empty()) {
+    if (!LoadBucket()) return false;
+  }
+  return true;
 }
 
 bool EventCalendar::Peek(Due& due) {
   for (;;) {
     while (!window_.empty()) {
-      const Item& first = window_.front();
+      const Item& first = window_.back();
       const int32_t slot = pool_[first.Entry].Slot;
       if (slot != Dead) {
         due = {first.Time, slot, first.Entry};
+        // The next few are known ahead while this one is done (a later bucket holds only
+        // later times, so loading it early changes no order).
+        if (window_.size() < Ahead) {
+          while (window_.size() < Ahead && inRing_ > 0) LoadBucket();
+        }
         return true;
       }
       Free(first.Entry);
@@ -154,7 +147,7 @@ bool EventCalendar::Peek(Due& due) {
 }
 
 void EventCalendar::Take() {
-  Free(window_.front().Entry);
+  Free(window_.back().Entry);
   PopWindow();
   ++taken_;
 }

@@ -2,7 +2,8 @@
 //
 // A calendar queue: time is cut into buckets of a fixed width, a ring of them covers the near
 // future, and each bucket is a list of entries in no order; only the bucket whose time has
-// come is sorted, in a small heap (the window). An event is filed in O(1) and taken in O(1)
+// come and the next few are sorted, into a short ordered array (the window), so that the
+// next events are known a few ahead (for fetching their memory early). An event is filed in O(1) and taken in O(1)
 // on average, and the memory it touches is the bucket's head and its own entry, where a heap
 // of a million entries misses the cache at every one of its twenty levels. Events later than
 // the ring wait in a far list that is looked at once per turn of the ring.
@@ -35,7 +36,7 @@ class EventCalendar {
 
   /// Files an event of `slot` at `time` (finite, >= the time of the last entry taken) with
   /// the tie key `key`; returns its entry.
-  int32_t Add(double time, int32_t slot, int64_t key);
+  int32_t Add(double time, int32_t slot, int32_t key);
 
   /// Marks an entry dead; it is dropped unread when it comes up.
   void Cancel(int32_t entry) { pool_[entry].Slot = Dead; }
@@ -51,15 +52,14 @@ class EventCalendar {
   template <class Visit>
   void ForEach(Visit visit) const;
 
-  /// Up to `most` slots of live entries that come soon after the earliest (for fetching
-  /// ahead; not in order); returns how many.
+  /// The slots of the up to `most` earliest entries, in order (a cancelled one as -1), as far
+  /// as the window knows them (for fetching ahead: events filed later may come between);
+  /// returns how many.
   int Following(int32_t* slots, int most) const {
-    int found = 0;
-    for (size_t k = 1; k < window_.size() && k <= 2 && found < most; ++k) {
-      const int32_t slot = pool_[window_[k].Entry].Slot;
-      if (slot != Dead) slots[found++] = slot;
-    }
-    return found;
+    const int known = static_cast<int>(window_.size());
+    const int count = known < most ? known : most;
+    for (int k = 0; k < count; ++k) slots[k] = pool_[window_[known - 1 - k].Entry].Slot;
+    return count;
   }
 
   /// Renames the slots of every live entry: slot s becomes map[s].
@@ -76,14 +76,14 @@ class EventCalendar {
   static constexpr int32_t None = -1;  // end of a list
   struct Entry {
     double Time;   // [time]
-    int64_t Key;   // the tie key
+    int32_t Key;   // the tie key
     int32_t Slot;  // the caller's index, or Dead
     int32_t Next;  // the next entry of its bucket or of the far list
   };
   // A window entry: what the order needs, beside the entry's number.
   struct Item {
     double Time;
-    int64_t Key;
+    int32_t Key;
     int32_t Entry;
   };
   static bool Before(const Item& a, const Item& b) {
@@ -94,13 +94,14 @@ class EventCalendar {
     const double b = (t - from_) * perWidth_;
     return b < 0x1p62 ? static_cast<int64_t>(b) : int64_t{1} << 62;
   }
-  int32_t NewEntry(double time, int32_t slot, int64_t key);
+  int32_t NewEntry(double time, int32_t slot, int32_t key);
   void Free(int32_t entry) {
     pool_[entry].Slot = Dead;
     free_.push_back(entry);
   }
-  void Push(const Item& item);  // into the window heap
-  void PopWindow();             // drops the window's first item
+  void Push(const Item& item);  // into the window, in order
+  void PopWindow() { window_.pop_back(); }  // drops the window's first item
+  bool LoadBucket();            // the next bucket into the window; false if no entry is left
   bool Advance();               // fills the window from the next non-empty bucket
   void Turn(int64_t start);     // the ring's next turn from bucket `start`; the far list re-filed
   void Link(int32_t entry, int64_t bucket);
@@ -113,7 +114,11 @@ class EventCalendar {
   int64_t inRing_ = 0, inFar_ = 0;  // entries linked there (dead ones included)
   std::vector<Entry> pool_;
   std::vector<int32_t> free_;     // entries free for reuse
-  std::vector<Item> window_;      // a binary heap by Before
+  // The entries of the buckets up to current_, latest first, so that the earliest is at the
+  // back and the few after it are known (see Following). At least Ahead of them are held
+  // while the ring has entries.
+  std::vector<Item> window_;
+  static constexpr size_t Ahead = 8;
   int64_t taken_ = 0;
 };
 

@@ -174,12 +174,12 @@ void EventDiscs::Refile(double shift) {
   struct Filed {
     double Time;
     int32_t Slot;
-    int64_t Key;
+    int32_t Key;
   };
   std::vector<Filed> live;
   live.reserve(discs_.size());
   double sum = 0;
-  calendar_.ForEach([&](double time, int32_t slot, int64_t key) {
+  calendar_.ForEach([&](double time, int32_t slot, int32_t key) {
     live.push_back({time - shift, slot, key});
     sum += time - shift - now_;
   });
@@ -399,6 +399,42 @@ void EventDiscs::EnterCell(int i, int axis) {
   Schedule(i, best);
 }
 
+inline void EventDiscs::FetchAhead() const {
+  // The events after this one are known while this one is done, and each asks for what the
+  // next stage needs, so that their cache misses overlap this event's work instead of
+  // following one another: the third one its disc, the second (whose disc has come by now)
+  // the rows of cells around it and its partner, the next one (whose cells have come) the
+  // discs in those cells. A hint only; nothing depends on it.
+  int32_t next[3];
+  const int known = calendar_.Following(next, 3);
+  if (known > 2 && next[2] >= 0) __builtin_prefetch(&discs_[next[2]]);
+  if (known > 1 && next[1] >= 0) {
+    const Disc& d = discs_[next[1]];
+    if (d.Partner >= 0) __builtin_prefetch(&discs_[d.Partner]);
+    const int left = d.Cx > 0 ? d.Cx - 1 : cells_ - 1, right = d.Cx + 1 < cells_ ? d.Cx + 1 : 0;
+    for (int o = -1; o <= 1; ++o) {
+      const int r = d.Cy + o < 0 ? cells_ - 1 : (d.Cy + o == cells_ ? 0 : d.Cy + o);
+      const Cell* line = &grid_[static_cast<size_t>(r) * cells_];
+      __builtin_prefetch(&line[left]);
+      __builtin_prefetch(&line[right]);
+    }
+  }
+  if (known > 0 && next[0] >= 0) {
+    const Disc& d = discs_[next[0]];
+    const int col[3] = {d.Cx > 0 ? d.Cx - 1 : cells_ - 1, d.Cx, d.Cx + 1 < cells_ ? d.Cx + 1 : 0};
+    for (int o = -1; o <= 1; ++o) {
+      const int r = d.Cy + o < 0 ? cells_ - 1 : (d.Cy + o == cells_ ? 0 : d.Cy + o);
+      const Cell* line = &grid_[static_cast<size_t>(r) * cells_];
+      for (const int c : col) {
+        for (const int32_t k : line[c].Discs) {
+          if (k < 0) break;
+          __builtin_prefetch(&discs_[k]);
+        }
+      }
+    }
+  }
+}
+
 bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
   // Without a limit, a room in which no collision comes any more (discs on parallel or
   // exactly grazing paths) would keep it crossing cells for ever: it gives up after as many
@@ -455,23 +491,6 @@ bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
     return true;
   }
   return false;
-}
-
-void EventDiscs::FetchAhead() const {
-  // The events after this one are known while this one is done: their discs and the rows of
-  // cells around them are asked for now, so that their cache misses overlap this event's
-  // work instead of following it. A hint only; nothing depends on it.
-  int32_t next[2];
-  const int known = calendar_.Following(next, 2);
-  for (int k = 0; k < known; ++k) {
-    const Disc& d = discs_[next[k]];
-    __builtin_prefetch(&d);
-    const int row = d.Cy, col = d.Cx > 0 ? d.Cx - 1 : 0;
-    for (int o = -1; o <= 1; ++o) {
-      const int r = row + o < 0 ? cells_ - 1 : (row + o == cells_ ? 0 : row + o);
-      __builtin_prefetch(&grid_[CellIndex(col, r)]);
-    }
-  }
 }
 
 void EventDiscs::Upkeep() {

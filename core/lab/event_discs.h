@@ -181,7 +181,9 @@ class EventDiscs {
   size_t CalendarBuckets() const;       // the calendar ring's size
   int64_t UpkeepEvery() const;          // events between two upkeeps
   void Upkeep();                        // rebase if due, renumber, calendar width anew
-  void FetchAhead() const;              // cache hints for the next events' discs and cells
+  // Cache hints for the next events' discs and cells. Always inlined: a call of a function
+  // whose only effect is hints is dropped by the optimizer as doing nothing.
+  [[gnu::always_inline]] inline void FetchAhead() const;
   void Rebase();                        // every time moved back by now_; now_ := 0
   void Renumber();                      // slots in the cells' Z order
   void Refile(double shift);            // the calendar anew, its times moved back by shift

@@ -44,8 +44,10 @@ Png ReadPng(const std::string& path) {
   png_colorp palette = nullptr;
   int entries = 0;
   if (png_get_PLTE(png, info, &palette, &entries)) out.palette.assign(palette, palette + entries);
-  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-  for (int y = 0; y < out.height; ++y) png_read_row(png, out.pixels.data() + static_cast<size_t>(y) * out.width, nullptr);
+  // A row's bytes: one a pixel indexed, three for RGB.
+  const size_t stride = png_get_rowbytes(png, info);
+  out.pixels.resize(stride * out.height);
+  for (int y = 0; y < out.height; ++y) png_read_row(png, out.pixels.data() + stride * y, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return out;
 }
@@ -101,6 +103,46 @@ TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
     }
     std::vector<uint8_t> pixels(640 * 480);
     EXPECT_FALSE(writer.write(dir + "/no/such/folder/p.png", pixels.data(), 640, 480));
+  }
+}
+
+// The RGB pictures of both writers, read back by libpng byte for byte, in the same sizes.
+TEST(Png, RgbTriplesAsGiven) {
+  const std::string dir = harness::FreshDir();
+  using Writer = bool (*)(const std::string&, const uint8_t*, int, int);
+  const struct {
+    const char* name;
+    Writer write;
+  } writers[] = {
+      {"library", &device::WriteRgbPng},
+      {"own", [](const std::string& path, const uint8_t* rgb, int width, int height) {
+         const std::string bytes = device::detail::EncodeRgbPng(rgb, width, height);
+         std::FILE* f = std::fopen(path.c_str(), "wb");
+         if (!f) return false;
+         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+         return std::fclose(f) == 0 && written;
+       }},
+  };
+  const struct {
+    int width, height;
+  } sizes[] = {{640, 480}, {3, 2}, {256, 255}};
+  for (const auto& writer : writers) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(writer.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+      std::vector<uint8_t> rgb(static_cast<size_t>(size.width) * size.height * 3);
+      for (size_t k = 0; k < rgb.size(); ++k) rgb[k] = static_cast<uint8_t>(k * 7 + k / 1920);
+      const std::string path = dir + "/" + writer.name + ".png";
+      ASSERT_TRUE(writer.write(path, rgb.data(), size.width, size.height));
+      const Png png = ReadPng(path);
+      EXPECT_EQ(png.width, size.width);
+      EXPECT_EQ(png.height, size.height);
+      EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_RGB);
+      EXPECT_EQ(png.bitDepth, 8);
+      EXPECT_TRUE(png.palette.empty());
+      EXPECT_EQ(png.pixels, rgb);
+    }
+    std::vector<uint8_t> rgb(30 * 20 * 3);
+    EXPECT_FALSE(writer.write(dir + "/no/such/folder/p.png", rgb.data(), 30, 20));
   }
 }
 

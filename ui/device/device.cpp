@@ -233,7 +233,10 @@ uint32_t PaletteRgb(int c) {
 }
 
 #if HS_DEVICE_LIBPNG
-bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height) {
+namespace {
+
+// An 8-bit PNG through libpng: palette indices (with the 16-colour palette) or RGB triples.
+bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, bool rgb) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -250,33 +253,57 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
-  for (int c = 0; c < 16; ++c) {
-    const uint32_t rgb = PaletteRgb(c);
-    palette[c].red = static_cast<png_byte>(rgb >> 16);
-    palette[c].green = static_cast<png_byte>(rgb >> 8);
-    palette[c].blue = static_cast<png_byte>(rgb);
+  if (!rgb) {
+    for (int c = 0; c < 16; ++c) {
+      const uint32_t colour = PaletteRgb(c);
+      palette[c].red = static_cast<png_byte>(colour >> 16);
+      palette[c].green = static_cast<png_byte>(colour >> 8);
+      palette[c].blue = static_cast<png_byte>(colour);
+    }
+    png_set_PLTE(png, info, palette, 16);
   }
-  png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
+  const size_t stride = static_cast<size_t>(width) * (rgb ? 3 : 1);
   for (int y = 0; y < height; ++y) {
-    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * width));
+    png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * stride));
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0;
 }
-#else
-// Without libpng (the browser build) the program's own encoder writes the file.
+
+}  // namespace
+
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height) {
-  const std::string png = detail::EncodeIndexedPng(pixels, width, height);
+  return WritePng(path, pixels, width, height, false);
+}
+
+bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height) {
+  return WritePng(path, rgb, width, height, true);
+}
+#else
+namespace {
+
+// Without libpng (the browser build) the program's own encoder writes the file.
+bool WriteBytes(const std::string& path, const std::string& png) {
   if (png.empty()) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
   return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height) {
+  return WriteBytes(path, detail::EncodeIndexedPng(pixels, width, height));
+}
+
+bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height) {
+  return WriteBytes(path, detail::EncodeRgbPng(rgb, width, height));
 }
 #endif
 

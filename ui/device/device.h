@@ -158,5 +158,11 @@ const uint8_t* ScreenPixels();
 uint32_t PaletteRgb(int c);
 /// Writes an 8-bit indexed PNG with the 16-colour palette; false on failure.
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height);
+/// Writes an 8-bit RGB PNG of width x height pixels, three bytes (red, green, blue) each, row
+/// by row (for pictures in more colours than the palette's); false on failure.
+bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height);
+/// The 8 rows of the program's 8x8 font for character ch, the top row first, bit 7 the left
+/// column: for text drawn into pictures other than the screen.
+const uint8_t* FontRows(unsigned char ch);
 
 }  // namespace device

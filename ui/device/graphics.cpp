@@ -460,6 +460,8 @@ namespace device {
 
 const uint8_t* ScreenPixels() { return g.pixels; }
 
+const uint8_t* FontRows(unsigned char ch) { return detail::kBitmapFont[ch]; }
+
 namespace detail {
 
 uint8_t* Framebuffer() { return g.pixels; }

@@ -55,16 +55,15 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
   PutBigEndian(out, Crc32(out, typeAt));
 }
 
-}  // namespace
-
-std::string EncodeIndexedPng(const uint8_t* pixels, int width, int height) {
-  // The filtered rows: filter type 0 (none) and the row's palette indices.
+// A PNG of 8-bit palette indices (with the 16-colour palette) or RGB triples.
+std::string EncodePng(const uint8_t* pixels, int width, int height, bool rgb) {
+  // The filtered rows: filter type 0 (none) and the row's bytes.
+  const size_t stride = static_cast<size_t>(width) * (rgb ? 3 : 1);
   std::string raw;
-  raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) + 1));
+  raw.reserve(static_cast<size_t>(height) * (stride + 1));
   for (int y = 0; y < height; ++y) {
     raw += '\0';
-    raw.append(reinterpret_cast<const char*>(pixels) + static_cast<size_t>(y) * width,
-               static_cast<size_t>(width));
+    raw.append(reinterpret_cast<const char*>(pixels) + static_cast<size_t>(y) * stride, stride);
   }
 
   // The zlib stream: header, deflate blocks, Adler-32 of the filtered rows.
@@ -80,24 +79,34 @@ std::string EncodeIndexedPng(const uint8_t* pixels, int width, int height) {
   PutBigEndian(header, static_cast<uint32_t>(width));
   PutBigEndian(header, static_cast<uint32_t>(height));
   header += '\x08';  // bit depth
-  header += '\x03';  // colour type: palette
+  header += rgb ? '\x02' : '\x03';  // colour type: RGB or palette
   header += '\0';    // compression: deflate
   header += '\0';    // filter method
   header += '\0';    // no interlace
   std::string palette;
   for (int c = 0; c < 16; ++c) {
-    const uint32_t rgb = PaletteRgb(c);
-    palette += static_cast<char>((rgb >> 16) & 0xFF);
-    palette += static_cast<char>((rgb >> 8) & 0xFF);
-    palette += static_cast<char>(rgb & 0xFF);
+    const uint32_t colour = PaletteRgb(c);
+    palette += static_cast<char>((colour >> 16) & 0xFF);
+    palette += static_cast<char>((colour >> 8) & 0xFF);
+    palette += static_cast<char>(colour & 0xFF);
   }
 
   std::string png = "\x89PNG\r\n\x1a\n";
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "PLTE", palette);
+  if (!rgb) PutChunk(png, "PLTE", palette);
   PutChunk(png, "IDAT", zlib);
   PutChunk(png, "IEND", std::string());
   return png;
+}
+
+}  // namespace
+
+std::string EncodeIndexedPng(const uint8_t* pixels, int width, int height) {
+  return EncodePng(pixels, width, height, false);
+}
+
+std::string EncodeRgbPng(const uint8_t* rgb, int width, int height) {
+  return EncodePng(rgb, width, height, true);
 }
 
 }  // namespace device::detail

@@ -173,6 +173,8 @@ void DrawGlyphInto(uint8_t* buffer, int stride, int x, int y, uint8_t ch, int ro
 /// by stb_image_write's deflate: the file's bytes (no library needed); empty when memory for
 /// the compression cannot be had.
 std::string EncodeIndexedPng(const uint8_t* pixels, int width, int height);
+/// The same for an 8-bit RGB picture, three bytes a pixel (WriteRgbPng's).
+std::string EncodeRgbPng(const uint8_t* rgb, int width, int height);
 /// Key name of a script line ("Enter", "F1", ...) as the key it gives; false if unknown.
 bool KeyByName(const std::string& name, KeyEvent& key);
 

@@ -33,6 +33,23 @@ constexpr size_t HalfBlocks = 5;
 constexpr double ContactRange = 1.2;
 constexpr int ContactBins = 240, ContactFirst = 200, ContactFitted = 8;
 
+// g(d) of a mean pair distribution in the classes above: a parabola a + b x + c x^2 (x = r - d)
+// through the first ContactFitted classes from contact outward, by least squares; g(d) = a.
+double ContactValue(const std::vector<double>& g) {
+  // The classes from contact outward: r = d lies on the edge of class ContactFirst.
+  double sx = 0, sx2 = 0, sx3 = 0, sx4 = 0, sy = 0, sxy = 0, sx2y = 0;
+  for (int b = ContactFirst; b < ContactFirst + ContactFitted; ++b) {
+    const double x = (b + 0.5) * ContactRange / ContactBins - Diameter, y = g[b];
+    sx += x, sx2 += x * x, sx3 += x * x * x, sx4 += x * x * x * x;
+    sy += y, sxy += x * y, sx2y += x * x * y;
+  }
+  // The normal equations by Cramer's rule.
+  const double m = ContactFitted;
+  const double det = m * (sx2 * sx4 - sx3 * sx3) - sx * (sx * sx4 - sx3 * sx2) + sx2 * (sx * sx3 - sx2 * sx2);
+  const double detA = sy * (sx2 * sx4 - sx3 * sx3) - sx * (sxy * sx4 - sx3 * sx2y) + sx2 * (sxy * sx3 - sx2 * sx2y);
+  return det != 0 ? detA / det : 0.0;
+}
+
 // Collision rate per disc of the exact motion at packing fraction eta and temperature kT, from
 // Henderson's Z: each collision gives a disc |dv| = v_n, whose flux-weighted mean is
 // sqrt(pi kT / m), so Z - 1 = rate d sqrt(pi m / kT) / 4 (m = d = 1 in the lab), which is
@@ -191,6 +208,11 @@ bool EosResult::Psi6Drifting() const {
   return Psi6Samples > 0 && Differ(Psi6FirstHalf, Psi6SecondHalf, Psi6HalvesError);
 }
 
+int PairClasses(double side) {
+  constexpr double Range = 5 * Diameter;
+  return static_cast<int>(std::min(Range, 0.5 * side) / PairClassWidth + 1e-9);
+}
+
 double Temperature(double kinetic, int discs) { return kinetic / (discs - 1); }
 
 double CompressibilityFactor(double virialSum, double kineticIntegral, int discs) {
@@ -264,6 +286,8 @@ class PointRun {
     const double rate = CollisionRate(s.Packing, Temperature(kinetic0_, s.Discs)) * s.Discs / 2.0;
     settleTime_ = equilibration_ / rate;
     measureTime_ = s.Collisions / rate;
+    pairClasses_ = PairClasses(start_.Side);
+    pairG_ = BlockedCurves(static_cast<size_t>(pairClasses_));
   }
 
   EosResult Run() {
@@ -466,18 +490,13 @@ class PointRun {
   // which holds while no disc flies half the room between two samples).
   void Observe(const DiscStart& now) {
     psi4_ += std::abs(MeanBondOrder(LocalBondOrder(now, 4, BondCutoff(now))));
-    PairDistribution g = PairCorrelation(now, ContactRange, ContactBins);
     // The configuration is taken at a collision, whose pair is in contact: one pair at r = d
-    // that a moment chosen at random would not have. Pairs in contact fall into the class
-    // below d or the first above it (a rounding either way); they belong to the first above.
+    // that a moment chosen at random would not have. Each sample goes to the block of Z it
+    // was taken in, for the error bars.
+    const size_t block = blocks_.size();
+    contactG_.Add(block, PairCorrelationAtCollision(now, ContactRange, ContactBins).G);
+    pairG_.Add(block, PairCorrelationAtCollision(now, pairClasses_ * PairClassWidth, pairClasses_).G);
     const size_t n = now.X.size();
-    const double outer = (ContactFirst + 1) * g.BinWidth, inner = ContactFirst * g.BinWidth;
-    const double expected =
-        0.5 * n * (n - 1.0) / (now.Side * now.Side) * 3.14159265358979323846 * (outer * outer - inner * inner);
-    const long touching = g.Pairs[ContactFirst - 1] + g.Pairs[ContactFirst];
-    g.G[ContactFirst] = touching > 0 ? (touching - 1) / expected : 0.0;
-    if (contactG_.empty()) contactG_.assign(ContactBins, 0.0);
-    for (int b = 0; b < ContactBins; ++b) contactG_[b] += g.G[b];
     if (wayX_.empty()) {
       wayX_ = now.X;
       wayY_ = now.Y;
@@ -516,18 +535,13 @@ class PointRun {
     const double count = static_cast<double>(psi6_.size());
     r.Psi6 = sum / count;
     r.Psi6Susceptibility = s_.Discs * (squares / count - r.Psi6 * r.Psi6);
-    // The classes from contact outward: r = d lies on the edge of class ContactFirst.
-    double sx = 0, sx2 = 0, sx3 = 0, sx4 = 0, sy = 0, sxy = 0, sx2y = 0;
-    for (int b = ContactFirst; b < ContactFirst + ContactFitted; ++b) {
-      const double x = (b + 0.5) * ContactRange / ContactBins - Diameter, y = contactG_[b] / observed_;
-      sx += x, sx2 += x * x, sx3 += x * x * x, sx4 += x * x * x * x;
-      sy += y, sxy += x * y, sx2y += x * x * y;
-    }
-    // Least squares a + b x + c x^2: the normal equations by Cramer's rule; g(d) = a.
-    const double m = ContactFitted;
-    const double det = m * (sx2 * sx4 - sx3 * sx3) - sx * (sx * sx4 - sx3 * sx2) + sx2 * (sx * sx3 - sx2 * sx2);
-    const double detA = sy * (sx2 * sx4 - sx3 * sx3) - sx * (sxy * sx4 - sx3 * sx2y) + sx2 * (sxy * sx3 - sx2 * sx2y);
-    r.ContactG = det != 0 ? detA / det : 0.0;
+    r.ContactG = ContactValue(contactG_.Mean());
+    std::vector<double> contacts;
+    for (const std::vector<double>& g : contactG_.BlockMeans()) contacts.push_back(ContactValue(g));
+    r.ContactGError = MeanOfBlocks(contacts).Error;
+    r.ZContactError = 2 * s_.Packing * r.ContactGError;
+    r.PairG = pairG_.Mean();
+    r.PairGError = pairG_.Error();
     r.ZContact = 1 + 2 * s_.Packing * r.ContactG;
     double msd = 0;
     for (size_t i = 0; i < wayX_.size(); ++i) {
@@ -554,6 +568,10 @@ class PointRun {
     if (s_.Checkpoint) {
       const DiscStart now = dynamics_->Configuration();
       if (!now.X.empty()) TellCheckpoint(now);
+    }
+    if (s_.Finished) {
+      const DiscStart now = dynamics_->Configuration();
+      if (!now.X.empty()) s_.Finished(now);
     }
     EosResult r;
     r.Model = model_;
@@ -637,7 +655,9 @@ class PointRun {
   // The other observables of the sampled configurations.
   int64_t observed_ = 0;
   double psi4_ = 0;                 // sum of |Psi4|
-  std::vector<double> contactG_;    // sum of g(r) in each class up to ContactRange
+  BlockedCurves contactG_{ContactBins};  // g(r) in the classes up to ContactRange
+  int pairClasses_ = 0;                  // of the g(r) reported, PairClasses
+  BlockedCurves pairG_{0};               // g(r) in those classes
   std::vector<double> wayX_, wayY_, lastX_, lastY_, firstX_, firstY_;  // [length]
   double sampledFrom_ = 0, sampledUntil_ = 0;  // [time]
   bool complete_ = true;

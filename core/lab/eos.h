@@ -54,6 +54,8 @@ struct EosSettings {
   /// (at the next speed sample), for a file to start from; empty: none. Exact model only.
   std::function<void(const LabConfiguration&)> Checkpoint;
   double CheckpointSeconds = 600;       ///< [s]
+  /// Told the run's configuration at its end (exact model), for a picture of it; empty: none.
+  std::function<void(const DiscStart&)> Finished;
   /// After the EquilibrationPerDisc collisions, go on settling (exact model) in windows of
   /// as many collisions until two windows in a row agree with the one before them, Z within
   /// four combined errors (from five blocks each) and |Psi6| within 0.02, or until
@@ -111,6 +113,16 @@ struct EosResult {
   /// contact, a parabola through the first eight extrapolated to r = d.
   double ContactG = 0;
   double ZContact = 0;          ///< 1 + 2 eta g(d): Z from the contact value, beside the virial's
+  /// Standard error of ContactG: the contact values of the blocks' mean pair distributions
+  /// (the blocks of Z that hold a sampled configuration) about their mean. Of a point's
+  /// replicas together, the larger of the block and the spread error, as for Z.
+  double ContactGError = 0;
+  double ZContactError = 0;     ///< 2 eta ContactGError
+  /// g(r) of the sampled configurations from 0 to 5 d (or the half room, if narrower) in
+  /// classes of PairClassWidth, the pairs at contact as PairCorrelationAtCollision counts
+  /// them: the mean of the configurations and its standard error from the blocks (of a
+  /// point, the replicas' mean and the larger of the block and the spread error).
+  std::vector<double> PairG, PairGError;
   double MeanFreeTime = 0;      ///< time between a disc's collisions, N t / (2 C) [time]
   double EnskogFreeTime = 0;    ///< Enskog's, 1 / EnskogCollisionRate at the run's kT [time]
   double MeanFreePath = 0;      ///< MeanFreeTime times the mean speed sqrt(pi kT / 2) [length]
@@ -120,6 +132,14 @@ struct EosResult {
   bool ZDrifting() const;       ///< Z of the two halves differ beyond their errors
   bool Psi6Drifting() const;    ///< |Psi6| of the two halves differ beyond their errors
 };
+
+/// Width of the classes of EosResult::PairG [length]: 0.02 d, fine enough for the contact
+/// peak of the dense fluid, which falls over about 0.1 d.
+inline constexpr double PairClassWidth = 0.02;
+
+/// The classes of EosResult::PairG for a room of side `side` [length]: 5 d of them, or as
+/// many whole ones as the half room holds.
+int PairClasses(double side);
 
 /// kT of `discs` discs of total kinetic energy `kinetic` whose total momentum is fixed (zero
 /// from the start): 2N - 2 degrees of freedom share the energy, so kT = K / (N - 1).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/lab/internal/disc_pair.h"
+#include "core/lab/stats.h"
 
 namespace {
 
@@ -113,4 +114,68 @@ PairDistribution PairCorrelation(const DiscStart& discs, double rMax, int bins) 
     g.G[b] = expected > 0 ? g.Pairs[b] / expected : 0.0;
   }
   return g;
+}
+
+PairDistribution PairCorrelationAtCollision(const DiscStart& discs, double rMax, int bins) {
+  PairDistribution g = PairCorrelation(discs, rMax, bins);
+  const int n = static_cast<int>(discs.X.size());
+  const double d = discs.Diameter;
+  // The class that begins at d, or the one holding it where no class begins there.
+  const long edge = std::lround(d / g.BinWidth);
+  const bool onEdge = std::fabs(edge * g.BinWidth - d) <= 1e-9 * d;
+  const long contact = onEdge ? edge : static_cast<long>(d / g.BinWidth);
+  if (contact < 0 || contact >= bins) return g;
+  long touching = g.Pairs[contact];
+  if (onEdge && contact > 0) {
+    touching += g.Pairs[contact - 1];
+    g.Pairs[contact - 1] = 0;
+    g.G[contact - 1] = 0;
+  }
+  g.Pairs[contact] = touching > 0 ? touching - 1 : 0;
+  const double inner = contact * g.BinWidth, outer = (contact + 1) * g.BinWidth;
+  const double expected = 0.5 * n * (n - 1.0) / (discs.Side * discs.Side) * kPi * (outer * outer - inner * inner);
+  g.G[contact] = expected > 0 ? g.Pairs[contact] / expected : 0.0;
+  return g;
+}
+
+void BlockedCurves::Add(size_t block, const std::vector<double>& curve) {
+  if (total_.empty()) total_.assign(length_, 0.0);
+  if (sums_.size() <= block) {
+    sums_.resize(block + 1);
+    counts_.resize(block + 1, 0);
+  }
+  if (sums_[block].empty()) sums_[block].assign(length_, 0.0);
+  for (size_t k = 0; k < length_ && k < curve.size(); ++k) {
+    total_[k] += curve[k];
+    sums_[block][k] += curve[k];
+  }
+  ++counts_[block];
+  ++count_;
+}
+
+std::vector<double> BlockedCurves::Mean() const {
+  std::vector<double> mean(length_, 0.0);
+  for (size_t k = 0; count_ > 0 && k < length_; ++k) mean[k] = total_[k] / count_;
+  return mean;
+}
+
+std::vector<std::vector<double>> BlockedCurves::BlockMeans() const {
+  std::vector<std::vector<double>> means;
+  for (size_t b = 0; b < sums_.size(); ++b) {
+    if (counts_[b] == 0) continue;
+    std::vector<double> mean(length_);
+    for (size_t k = 0; k < length_; ++k) mean[k] = sums_[b][k] / counts_[b];
+    means.push_back(std::move(mean));
+  }
+  return means;
+}
+
+std::vector<double> BlockedCurves::Error() const {
+  const std::vector<std::vector<double>> means = BlockMeans();
+  std::vector<double> error(length_, 0.0), values(means.size());
+  for (size_t k = 0; k < length_; ++k) {
+    for (size_t b = 0; b < means.size(); ++b) values[b] = means[b][k];
+    error[k] = MeanOfBlocks(values).Error;
+  }
+  return error;
 }

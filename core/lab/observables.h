@@ -5,6 +5,7 @@
 #pragma once
 
 #include <complex>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -51,3 +52,35 @@ struct PairDistribution {
 /// same room would put there, N (N - 1) / 2 times the ring's area over L^2. So g tends to 1
 /// far out, and sum over classes of Pairs is the number of pairs closer than rMax.
 PairDistribution PairCorrelation(const DiscStart& discs, double rMax, int bins);
+
+/// PairCorrelation of a configuration taken at the moment of a collision, whose pair touches:
+/// the pairs at contact (a rounding may put them into the class below d when d lies on the
+/// edge of a class) are counted in the class from d outward, less the one pair of the
+/// collision, which a moment chosen at random would not hold. `diameter` d < rMax.
+PairDistribution PairCorrelationAtCollision(const DiscStart& discs, double rMax, int bins);
+
+/// Curves of equal length (g(r) in its classes, one per sampled configuration) gathered by
+/// block: their mean over all the configurations, and the standard error of that mean from
+/// the means of the blocks, as the lab's other error bars come from its blocks.
+class BlockedCurves {
+ public:
+  /// `length` values a curve.
+  explicit BlockedCurves(size_t length) : length_(length) {}
+  /// Adds one configuration's curve (of the length given) to block `block` (0, 1, ...).
+  void Add(size_t block, const std::vector<double>& curve);
+  /// Configurations added.
+  int64_t Count() const { return count_; }
+  /// The mean curve of all the configurations (zeros for none).
+  std::vector<double> Mean() const;
+  /// The mean curve of each block that holds a configuration, in the order of the blocks.
+  std::vector<std::vector<double>> BlockMeans() const;
+  /// Each value's standard error from BlockMeans (MeanOfBlocks; 0 with fewer than two).
+  std::vector<double> Error() const;
+
+ private:
+  size_t length_;
+  int64_t count_ = 0;
+  std::vector<double> total_;               // sum of every curve
+  std::vector<std::vector<double>> sums_;   // sum of the curves of each block
+  std::vector<int64_t> counts_;             // curves in each block
+};

@@ -101,6 +101,46 @@ std::string EosPoint::Flags() const {
 
 namespace {
 
+// The error of the replicas' mean of a quantity, quoted as Z's is: the larger of the block
+// error (their own errors combined, sqrt(sum e^2) / R) and the spread error (their standard
+// deviation / sqrt(R), with two or more).
+double ReplicaError(const std::vector<double>& values, const std::vector<double>& errors) {
+  const double count = static_cast<double>(values.size());
+  double mean = 0, squares = 0, spread = 0;
+  for (size_t k = 0; k < values.size(); ++k) {
+    mean += values[k] / count;
+    squares += errors[k] * errors[k];
+  }
+  for (double v : values) spread += (v - mean) * (v - mean);
+  const double block = std::sqrt(squares) / count;
+  return values.size() >= 2 ? std::max(block, std::sqrt(spread / (count - 1) / count)) : block;
+}
+
+// The replicas' pair distributions and contact values together: their means and the errors
+// of ReplicaError, class by class.
+void CombinePairs(const std::vector<EosResult>& replicas, EosResult& s) {
+  std::vector<double> values, errors;
+  for (const EosResult& r : replicas) {
+    values.push_back(r.ContactG);
+    errors.push_back(r.ContactGError);
+  }
+  s.ContactGError = ReplicaError(values, errors);
+  s.ZContactError = 2 * s.Packing * s.ContactGError;
+  const size_t classes = replicas.front().PairG.size();
+  s.PairG.assign(classes, 0.0);
+  s.PairGError.assign(classes, 0.0);
+  for (size_t b = 0; b < classes; ++b) {
+    values.clear();
+    errors.clear();
+    for (const EosResult& r : replicas) {
+      values.push_back(b < r.PairG.size() ? r.PairG[b] : 0.0);
+      errors.push_back(b < r.PairGError.size() ? r.PairGError[b] : 0.0);
+    }
+    for (double v : values) s.PairG[b] += v / static_cast<double>(values.size());
+    s.PairGError[b] = ReplicaError(values, errors);
+  }
+}
+
 EosPoint Combine(std::vector<EosResult> replicas) {
   EosPoint p;
   p.Replicas = std::move(replicas);
@@ -141,6 +181,7 @@ EosPoint Combine(std::vector<EosResult> replicas) {
     for (const EosResult& r : p.Replicas) sum += r.*field;
     s.*field = sum / count;
   }
+  CombinePairs(p.Replicas, s);
   s.ZError = std::sqrt(squares) / count;
   s.SpeedChiSquare = chi2;
   s.SpeedDegrees = dof;

@@ -150,6 +150,19 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
     out += "\"Z drifts\" or \"psi6 drifts\": a replica's first and second half differ by more\n"
            "than four errors; it had not settled: equilibrate longer.\n";
   }
+  std::string contact;
+  for (const EosPoint& p : points) {
+    const EosResult& r = p.Summary;
+    if (r.Psi6Samples == 0) continue;  // no configurations sampled (classic model, short runs)
+    contact += "  " + Pad(LabModelName(r.Model), 9) + Pad(Format("%.2f", r.Packing), 6) +
+               Pad(ZWithError(r.ContactG, r.ContactGError), 22) + Pad(ZWithError(r.ZContact, r.ZContactError), 22) +
+               ZWithError(r.Z, p.Error()) + "\n";
+  }
+  if (!contact.empty()) {
+    out += "\nThe contact value g(d) of the pair distribution and Z from it, 1 + 2 eta g(d):\n"
+           "  model    eta   g(d) +- error         Z contact +- error    Z (virial) +- error\n" +
+           contact;
+  }
   return out;
 }
 
@@ -165,7 +178,7 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                             "psi6", "start", "flags", "psi4", "psi6_mean", "psi6_susceptibility",
                             "g_contact", "Z_contact", "mean_free_time", "enskog_free_time",
                             "mean_free_path", "msd", "diffusion", "settle_windows", "steady",
-                            "finite_size"});
+                            "finite_size", "g_contact_error", "Z_contact_error"});
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
     ReferenceZ reference;
@@ -199,7 +212,8 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                    textfile::ShortestReal(r.EnskogFreeTime), textfile::ShortestReal(r.MeanFreePath),
                    observed(r.MeanSquaredDisplacement), observed(r.Diffusion),
                    std::to_string(r.SettleWindows), r.SettleWindows > 0 ? (r.Steady ? "1" : "0") : "",
-                   known ? (reference.FiniteSize ? "1" : "0") : ""});
+                   known ? (reference.FiniteSize ? "1" : "0") : "", observed(r.ContactGError),
+                   observed(r.ZContactError)});
   }
   return csv;
 }
@@ -224,6 +238,18 @@ bool ReadWhole(const std::string& text, int64_t& value) {
   }
   value = text[0] == '-' ? -v : v;
   return true;
+}
+
+// The cells of a line of the lab's CSV files (no quoted cells), its CR taken off.
+std::vector<std::string> SplitRow(std::string row) {
+  if (!row.empty() && row.back() == '\r') row.pop_back();
+  std::vector<std::string> cells;
+  size_t from = 0;
+  for (size_t comma; (comma = row.find(',', from)) != std::string::npos; from = comma + 1) {
+    cells.push_back(row.substr(from, comma - from));
+  }
+  cells.push_back(row.substr(from));
+  return cells;
 }
 
 bool ReadUnsigned(const std::string& text, uint64_t& value) {
@@ -318,6 +344,7 @@ const std::vector<ReplicaColumn>& ReplicaColumns() {
       Real("enskog_free_time", &EosResult::EnskogFreeTime), Real("mean_free_path", &EosResult::MeanFreePath),
       Real("msd", &EosResult::MeanSquaredDisplacement), Real("diffusion", &EosResult::Diffusion),
       Whole("settle_windows", &EosResult::SettleWindows), Whole("steady", &EosResult::Steady),
+      Real("g_contact_error", &EosResult::ContactGError), Real("Z_contact_error", &EosResult::ZContactError),
   };
   return columns;
 }
@@ -342,22 +369,12 @@ bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::st
   std::string line;
   std::vector<std::string> expected = {"run", "runs"};
   for (const ReplicaColumn& c : ReplicaColumns()) expected.push_back(c.Name);
-  const auto split = [](std::string row) {
-    if (!row.empty() && row.back() == '\r') row.pop_back();
-    std::vector<std::string> cells;
-    size_t from = 0;
-    for (size_t comma; (comma = row.find(',', from)) != std::string::npos; from = comma + 1) {
-      cells.push_back(row.substr(from, comma - from));
-    }
-    cells.push_back(row.substr(from));
-    return cells;
-  };
-  if (!std::getline(lines, line) || split(line) != expected) {
+  if (!std::getline(lines, line) || SplitRow(line) != expected) {
     error = "line 1: not the header of replicas.csv";
     return false;
   }
   for (int number = 2; std::getline(lines, line); ++number) {
-    const std::vector<std::string> cells = split(line);
+    const std::vector<std::string> cells = SplitRow(line);
     ReadRun read;
     int64_t index, total;
     bool ok = cells.size() == expected.size() && ReadWhole(cells[0], index) && ReadWhole(cells[1], total) &&
@@ -372,6 +389,72 @@ bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::st
     read.Run.Index = static_cast<int>(index);
     read.TotalRuns = static_cast<int>(total);
     runs.push_back(read);
+  }
+  return true;
+}
+
+namespace {
+
+// The centre of class b of the pair distribution [d]: (2b + 1) / 100 rounds to the decimal
+// itself (1.01, 0.95), where (b + 0.5) * 0.02 would carry the rounding of 0.02.
+double ClassCentre(size_t b) { return (2.0 * b + 1) / (2.0 / PairClassWidth); }
+
+}  // namespace
+
+std::string PairFileName(double eta) { return "gr-eta" + textfile::ShortestReal(eta) + ".csv"; }
+
+std::string SnapshotFileName(double eta, uint64_t seed) {
+  return "snapshot-eta" + textfile::ShortestReal(eta) + "-seed" + std::to_string(seed) + ".png";
+}
+
+std::string PairCsv(const EosResult& point) {
+  std::string csv = CsvRow({"r_over_d", "g", "g_error", "bin_width_over_d"});
+  for (size_t b = 0; b < point.PairG.size(); ++b) {
+    csv += CsvRow({textfile::ShortestReal(ClassCentre(b)), textfile::ShortestReal(point.PairG[b]),
+                   textfile::ShortestReal(b < point.PairGError.size() ? point.PairGError[b] : 0.0),
+                   textfile::ShortestReal(PairClassWidth)});
+  }
+  return csv;
+}
+
+std::string PairReplicaCsv(const std::vector<SweepRun>& runs, const std::vector<EosResult>& results) {
+  std::string csv = CsvRow({"run", "eta", "seed", "class", "r_over_d", "g", "g_error"});
+  for (size_t k = 0; k < runs.size() && k < results.size(); ++k) {
+    const EosResult& r = results[k];
+    for (size_t b = 0; b < r.PairG.size(); ++b) {
+      csv += CsvRow({std::to_string(runs[k].Index), textfile::ShortestReal(runs[k].Settings.Packing),
+                     std::to_string(runs[k].Settings.Seed), std::to_string(b),
+                     textfile::ShortestReal(ClassCentre(b)), textfile::ShortestReal(r.PairG[b]),
+                     textfile::ShortestReal(b < r.PairGError.size() ? r.PairGError[b] : 0.0)});
+    }
+  }
+  return csv;
+}
+
+bool ReadPairReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  const std::vector<std::string> header = {"run", "eta", "seed", "class", "r_over_d", "g", "g_error"};
+  if (!std::getline(lines, line) || SplitRow(line) != header) {
+    error = "line 1: not the header of gr-replicas.csv";
+    return false;
+  }
+  for (int number = 2; std::getline(lines, line); ++number) {
+    const std::vector<std::string> cells = SplitRow(line);
+    int64_t index = -1, bin = -1;
+    double g = 0, gError = 0;
+    ReadRun* run = nullptr;
+    if (cells.size() == header.size() && ReadWhole(cells[0], index) && ReadWhole(cells[3], bin)) {
+      for (ReadRun& r : runs) run = r.Run.Index == index ? &r : run;
+    }
+    // Each run's classes in order, from 0.
+    if (!run || bin != static_cast<int64_t>(run->Result.PairG.size()) || !textfile::ParseReal(cells[5], g) ||
+        !textfile::ParseReal(cells[6], gError)) {
+      error = "line " + std::to_string(number) + ": not a class of a run of replicas.csv";
+      return false;
+    }
+    run->Result.PairG.push_back(g);
+    run->Result.PairGError.push_back(gError);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 // makes the other two anew for a sweep run in shards.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,25 @@ struct ReadRun {
 /// Reads replicas.csv; false, with the line and what is wrong in `error`, for a file that is
 /// not one.
 bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::string& error);
+
+/// The file of a point's pair distribution: "gr-eta0.7.csv" (eta as ShortestReal writes it).
+std::string PairFileName(double eta);
+
+/// The snapshot of a run's last configuration: "snapshot-eta0.7-seed1.png".
+std::string SnapshotFileName(double eta, uint64_t seed);
+
+/// A point's pair distribution (EosResult::PairG of its summary): a header line and one line
+/// a class: r_over_d (its centre, in diameters), g, g_error, bin_width_over_d.
+std::string PairCsv(const EosResult& point);
+
+/// gr-replicas.csv: every run's pair distribution, one line a class (run, eta, seed, class,
+/// r_over_d, g, g_error), every figure so that ReadPairReplicaCsv gives it back exactly.
+std::string PairReplicaCsv(const std::vector<SweepRun>& runs, const std::vector<EosResult>& results);
+
+/// Reads gr-replicas.csv into the results of `runs` (read from replicas.csv), each line to
+/// the run of its index; false, with the line and what is wrong in `error`, for a line that is
+/// not the next class of one of them.
+bool ReadPairReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::string& error);
 
 /// series.csv: the block series of every run, one line a block: run, model, eta, seed,
 /// block, end (time from the start of the measurement), Z and kT of the block.

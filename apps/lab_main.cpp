@@ -21,8 +21,11 @@
 #include <thread>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "core/lab/eos.h"
+#include "core/lab/observables.h"
 #include "core/lab/sweep.h"
 #include "io/lab/configuration.h"
 #include "io/lab/eos_report.h"
@@ -31,6 +34,7 @@
 #include "ui/device/device.h"
 #include "views/chart.h"
 #include "views/lab/eos_chart.h"
+#include "views/lab/snapshot.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +59,7 @@ struct LabCommand {
   std::string startFrom;  // a configuration file, or ""
   bool checkpoint = false;
   bool series = false;
+  bool noSnapshots = false;
 };
 
 constexpr const char* Description =
@@ -108,7 +113,21 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   summed, their drifts the largest, their chi-squares summed, their observables averaged;
   settle_windows, steady (with --settle: the windows it took, the most of the replicas, and
   1 if every replica was found steady), finite_size (1 where the table notes other N
-  (finite size), else 0; empty without a reference).
+  (finite size), else 0; empty without a reference), g_contact_error, Z_contact_error (from
+  the blocks' contact values, and of several replicas the larger of that and their spread,
+  as for Z). The table after its rows: g(d) and Z_contact with their errors beside the
+  virial Z.
+
+gr-eta0.7.csv (one per packing fraction of the exact model, eta as in eos.csv): the pair
+  distribution g(r) from 0 to 5 d (or the half room) in classes of 0.02 d: r_over_d (the
+  class's centre), g, g_error (from the blocks; of several replicas the larger of that and
+  their spread), bin_width_over_d. gr-replicas.csv: every run's g(r), for merge.
+
+snapshot-eta0.7-seed1.png (one per run of the exact model, unless --no-snapshots): the last
+  configuration to scale, y up, each disc coloured by the phase of its local psi6 (its
+  neighbours closer than 1.2 lattice spacings) on the wheel beside it, with N, eta and
+  |Psi6|; a disc cut by an edge is drawn on both sides; 24 pixels a diameter, the room
+  480 to 1024 pixels across (a million discs about a pixel each).
 
 replicas.csv, one row per run: run, runs, model, start, eta, discs, seed,
   requested_collisions, equilibrate_per_disc, blocks, then the run's own figures as in
@@ -296,6 +315,10 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
   eos.add_flag("--series", c.series,
                Wrap("write series.csv too: every run's blocks, each with its end, Z and kT, to "
                     "see a run settle or drift."));
+  eos.add_flag("--no-snapshots", c.noSnapshots,
+               Wrap("write no snapshot-*.png (the last configuration coloured by the phase of the "
+                    "local psi6) for the runs of the exact model: a sweep of many large runs "
+                    "saves the time and the room they take."));
   eos.add_flag("--settle", s.SettleUntilSteady,
                Wrap("after --equilibrate, go on settling in windows of as many collisions "
                     "(at least 10 per disc) until two in a row agree with the one before "
@@ -410,10 +433,11 @@ std::vector<EosResult> RunPoints(const std::vector<SweepRun>& runs, int jobs) {
   return results;
 }
 
-// The files of a sweep: eos.csv, eos.png and replicas.csv (for a shard only replicas.csv);
+// The files of a sweep: eos.csv, eos.png, the points' gr-*.csv, replicas.csv and
+// gr-replicas.csv (for a shard only the last two);
 // false (with the file named) if one could not be written.
 bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, const std::string& outDir,
-                  const std::string& replicas, bool shard) {
+                  const std::string& replicas, const std::string& pairs, bool shard) {
   bool written = true;
   const auto write = [&](const std::string& path, const std::string& text) {
     if (fileaccess::ReplaceFile(path, text) != 0) {
@@ -423,8 +447,12 @@ bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, co
   };
   const fs::path dir = outDir;
   write((dir / "replicas.csv").string(), replicas);
+  write((dir / "gr-replicas.csv").string(), pairs);
   if (shard) return written;
   write((dir / "eos.csv").string(), EosCsv(points, plan));
+  for (const EosPoint& p : points) {
+    if (!p.Summary.PairG.empty()) write((dir / PairFileName(p.Summary.Packing)).string(), PairCsv(p.Summary));
+  }
   device::UseHeadlessBackend(std::string(), outDir);
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
@@ -437,10 +465,35 @@ bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, co
   return written;
 }
 
-std::vector<std::string> OutputPaths(const std::string& outDir) {
+std::vector<std::string> OutputPaths(const std::string& outDir, const SweepPlan& plan) {
   const fs::path dir = outDir;
-  return {(dir / "eos.csv").string(), (dir / "eos.png").string(), (dir / "replicas.csv").string(),
-          (dir / "series.csv").string()};
+  std::vector<std::string> paths = {(dir / "eos.csv").string(), (dir / "eos.png").string(),
+                                    (dir / "replicas.csv").string(), (dir / "series.csv").string(),
+                                    (dir / "gr-replicas.csv").string()};
+  for (double eta : plan.Packings) {
+    paths.push_back((dir / PairFileName(eta)).string());
+    for (uint64_t seed : plan.Seeds) paths.push_back((dir / SnapshotFileName(eta, seed)).string());
+  }
+  return paths;
+}
+
+// The snapshot of each run of the exact model, drawn and written by the run's own thread when
+// it ends; a file that cannot be written is told and `failed` set.
+void AskForSnapshots(std::vector<SweepRun>& runs, const std::string& outDir,
+                     const std::shared_ptr<std::atomic<bool>>& failed) {
+  for (SweepRun& run : runs) {
+    if (run.Model != LabModel::Exact) continue;
+    const std::string path =
+        (fs::path(outDir) / SnapshotFileName(run.Settings.Packing, run.Settings.Seed)).string();
+    const std::string caption = "seed " + std::to_string(run.Settings.Seed);
+    run.Settings.Finished = [path, caption, failed](const DiscStart& discs) {
+      const RgbPicture picture = PhaseSnapshot(discs, LocalBondOrder(discs, 6, BondCutoff(discs)), caption);
+      if (!device::WriteRgbPng(path, picture.Rgb.data(), picture.Width, picture.Height)) {
+        std::cerr << "hardspheres-lab: cannot write " + path + "\n";
+        *failed = true;
+      }
+    };
+  }
 }
 
 // A configuration file holds about 80 bytes a disc: room for ten million discs.
@@ -470,9 +523,11 @@ int Eos(LabCommand& command) {
   }
   std::string which;
   if (const char* why = FirstRefusal(command, which)) return Refuse(which + ": " + why);
-  if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir))) return 1;
+  if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir, plan))) return 1;
 
   std::vector<SweepRun> all = SweepRuns(plan);
+  const auto snapshotFailed = std::make_shared<std::atomic<bool>>(false);
+  if (!command.noSnapshots) AskForSnapshots(all, command.outDir, snapshotFailed);
   if (command.checkpoint) {
     for (SweepRun& run : all) {
       if (run.Model != LabModel::Exact) continue;
@@ -489,6 +544,8 @@ int Eos(LabCommand& command) {
   const std::vector<SweepRun> runs = shard ? ShardRuns(all, command.shard, command.shards) : all;
   const std::vector<EosResult> results = RunPoints(runs, command.jobs);
   const std::string replicas = ReplicaCsv(runs, results, static_cast<int>(all.size()));
+  const std::string pairs = PairReplicaCsv(runs, results);
+  if (*snapshotFailed) return 1;
   if (command.series) {
     const std::string path = (fs::path(command.outDir) / "series.csv").string();
     if (fileaccess::ReplaceFile(path, SeriesCsv(runs, results)) != 0) {
@@ -499,24 +556,27 @@ int Eos(LabCommand& command) {
   if (shard) {
     std::cout << "Shard " << command.shard << " of " << command.shards << ": " << runs.size() << " of "
               << all.size() << " runs\n";
-    if (!WriteOutputs({}, plan, command.outDir, replicas, true)) return 1;
+    if (!WriteOutputs({}, plan, command.outDir, replicas, pairs, true)) return 1;
     std::cout << "Wrote " << (fs::path(command.outDir) / "replicas.csv").string() << "\n";
     return 0;
   }
   const std::vector<EosPoint> points = CombineReplicas(results);
   std::cout << EosTable(points, plan);
-  if (!WriteOutputs(points, plan, command.outDir, replicas, false)) return 1;
+  if (!WriteOutputs(points, plan, command.outDir, replicas, pairs, false)) return 1;
   std::cout << "\nWrote eos.csv, eos.png and replicas.csv in " << command.outDir << "\n";
   return 0;
 }
 
 // replicas.csv holds about 600 bytes a run: room for a million runs.
 constexpr size_t MostReplicaBytes = size_t{1} << 30;
+// A snapshot of 1296 x 1024 pixels in RGB, uncompressed, is 4 MB.
+constexpr size_t MostSnapshotBytes = size_t{1} << 26;
 
 // hardspheres-lab merge: the shards' runs read back, checked to be one whole sweep (every
 // run once, the same settings), and written as one run would have written them.
 int Merge(const LabCommand& command) {
   std::vector<ReadRun> read;
+  std::vector<std::string> folders;  // of each run read
   for (const std::string& dir : command.mergeDirs) {
     const std::string path = (fs::path(dir) / "replicas.csv").string();
     std::string text;
@@ -525,10 +585,23 @@ int Merge(const LabCommand& command) {
       return 1;
     }
     std::string error;
-    if (!ReadReplicaCsv(text, read, error)) {
+    std::vector<ReadRun> shard;
+    if (!ReadReplicaCsv(text, shard, error)) {
       std::cerr << "hardspheres-lab: " << path << ", " << error << "\n";
       return 1;
     }
+    // The shard's pair distributions, to its runs.
+    const std::string pairPath = (fs::path(dir) / "gr-replicas.csv").string();
+    if (fileaccess::ReadWholeFile(pairPath, text, MostReplicaBytes) != 0) {
+      std::cerr << "hardspheres-lab: cannot read " << pairPath << "\n";
+      return 1;
+    }
+    if (!ReadPairReplicaCsv(text, shard, error)) {
+      std::cerr << "hardspheres-lab: " << pairPath << ", " << error << "\n";
+      return 1;
+    }
+    folders.insert(folders.end(), shard.size(), dir);
+    read.insert(read.end(), shard.begin(), shard.end());
   }
   if (read.empty()) return Refuse("the shards hold no runs");
   const int total = read.front().TotalRuns;
@@ -566,10 +639,28 @@ int Merge(const LabCommand& command) {
   }
   plan.Settings.Seed = plan.Seeds.front();
   if (SweepRuns(plan).size() != runs.size()) return Refuse("the shards are not one whole sweep");
-  if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir))) return 1;
+  if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir, plan))) return 1;
+  // The shards' snapshots, where they made them, into the merged folder.
+  for (size_t k = 0; k < read.size(); ++k) {
+    const ReadRun& r = read[k];
+    if (r.Run.Model != LabModel::Exact) continue;
+    const std::string name = SnapshotFileName(r.Run.Settings.Packing, r.Run.Settings.Seed);
+    const fs::path from = fs::path(folders[k]) / name, to = fs::path(command.outDir) / name;
+    std::error_code ec;
+    if (!fs::exists(from, ec) || fs::equivalent(from, to, ec)) continue;
+    std::string picture;
+    if (fileaccess::ReadWholeFile(from.string(), picture, MostSnapshotBytes) != 0 ||
+        fileaccess::ReplaceFile(to.string(), picture) != 0) {
+      std::cerr << "hardspheres-lab: cannot copy " << from.string() << " to " << to.string() << "\n";
+      return 1;
+    }
+  }
   const std::vector<EosPoint> points = CombineReplicas(results);
   std::cout << EosTable(points, plan);
-  if (!WriteOutputs(points, plan, command.outDir, ReplicaCsv(runs, results, total), false)) return 1;
+  if (!WriteOutputs(points, plan, command.outDir, ReplicaCsv(runs, results, total), PairReplicaCsv(runs, results),
+                    false)) {
+    return 1;
+  }
   std::cout << "\nWrote eos.csv, eos.png and replicas.csv in " << command.outDir << "\n";
   return 0;
 }

@@ -224,3 +224,68 @@ TEST(LabObservables, TriangularStartFitsWithoutOverlapAndKeepsTheSquareStartsVel
 }
 
 }  // namespace
+
+// A configuration taken at a collision: its pairs at contact counted from d outward, less the
+// colliding pair. Two pairs touch (one a hair inside d by rounding, which falls into the class
+// below when d is a class's edge) and one is 1.5 d apart, in a room of 20.
+TEST(LabObservables, PairsAtContactOfACollisionCountedOutsideLessTheCollidingPair) {
+  const DiscStart discs = Points(20, {{2, 2}, {3, 2}, {10, 10}, {10, 11 - 1e-15}, {15, 5}, {16.5, 5}});
+  struct Case {
+    const char* name;
+    double range;
+    int bins;
+    int contact;  // the class counted from d outward
+    long touching;  // pairs it holds: the two touching less one
+  };
+  const Case cases[] = {
+      {"d on the edge of a class", 2.0, 100, 50, 1},  // classes of 0.02
+      {"d inside a class", 2.1, 70, 33, 1},           // classes of 0.03: d in [0.99, 1.02)
+      {"one class", 1.2, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PairDistribution plain = PairCorrelation(discs, c.range, c.bins);
+    const PairDistribution g = PairCorrelationAtCollision(discs, c.range, c.bins);
+    long below = 0, total = 0;
+    for (int b = 0; b < c.bins; ++b) {
+      total += g.Pairs[b];
+      if (b < c.contact) below += g.Pairs[b];
+    }
+    EXPECT_EQ(below, 0);
+    EXPECT_EQ(g.Pairs[c.contact], c.touching);
+    EXPECT_EQ(total, 3 - 1 - (c.range < 1.5 ? 1 : 0));  // every pair within the range but one
+    const double inner = c.contact * g.BinWidth, outer = inner + g.BinWidth;
+    EXPECT_DOUBLE_EQ(g.G[c.contact], c.touching / (0.5 * 6 * 5 / 400.0 * Pi * (outer * outer - inner * inner)));
+    // The other classes as the plain count has them.
+    for (int b = c.contact + 1; b < c.bins; ++b) EXPECT_EQ(g.Pairs[b], plain.Pairs[b]) << b;
+  }
+  // Without a pair at contact (an ideal gas's rare case), nothing is taken away.
+  const PairDistribution none = PairCorrelationAtCollision(Points(20, {{2, 2}, {4.01, 2}, {9, 9}}), 3.0, 150);
+  EXPECT_EQ(none.Pairs[50], 0);
+  EXPECT_EQ(none.Pairs[100], 1);
+}
+
+// The blocks' means and the error from them, against the numbers worked out by hand; a block
+// without a configuration is left out.
+TEST(LabObservables, BlockedCurvesGiveTheMeanAndTheErrorOfTheBlocks) {
+  BlockedCurves curves(2);
+  curves.Add(0, {1, 10});
+  curves.Add(0, {3, 10});
+  curves.Add(2, {4, 20});  // block 1 holds none
+  curves.Add(3, {6, 30});
+  EXPECT_EQ(curves.Count(), 4);
+  EXPECT_EQ(curves.Mean(), (std::vector<double>{3.5, 17.5}));
+  const auto blocks = curves.BlockMeans();
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0], (std::vector<double>{2, 10}));
+  EXPECT_EQ(blocks[1], (std::vector<double>{4, 20}));
+  EXPECT_EQ(blocks[2], (std::vector<double>{6, 30}));
+  // Block means 2, 4, 6: standard deviation 2, error 2 / sqrt 3; 10, 20, 30: 10 / sqrt 3.
+  const auto error = curves.Error();
+  EXPECT_DOUBLE_EQ(error[0], 2 / std::sqrt(3.0));
+  EXPECT_DOUBLE_EQ(error[1], 10 / std::sqrt(3.0));
+  BlockedCurves one(3);
+  one.Add(5, {1, 2, 3});
+  EXPECT_EQ(one.Error(), (std::vector<double>{0, 0, 0}));  // one block: no error
+  EXPECT_EQ(BlockedCurves(2).Mean(), (std::vector<double>{0, 0}));
+}

@@ -207,6 +207,20 @@ TEST(LabSweep, ObservablesOfAFluid) {
   EXPECT_GT(r.MeanSquaredDisplacement, 4);
   EXPECT_GT(r.Diffusion, 0.05);
   EXPECT_LT(r.Diffusion, 0.5);
+  // g(r) from 0 to 5 d in classes of 0.02 d: empty inside contact, highest just outside (about
+  // g(d)), near 1 at 5 d, each class with an error from the blocks.
+  ASSERT_EQ(r.PairG.size(), 250u);
+  ASSERT_EQ(r.PairGError.size(), 250u);
+  for (int b = 0; b < 50; ++b) EXPECT_EQ(r.PairG[b], 0) << "class " << b;
+  for (int b = 50; b < 250; ++b) {
+    EXPECT_LE(r.PairG[b], r.PairG[50]) << "class " << b;
+    EXPECT_GT(r.PairGError[b], 0) << "class " << b;
+    EXPECT_LT(r.PairGError[b], 0.05 * r.PairG[b] + 0.01) << "class " << b;
+  }
+  EXPECT_NEAR(r.PairG[50], r.ContactG, 0.1 * r.ContactG);
+  EXPECT_NEAR(r.PairG[249], 1.0, 0.05);
+  EXPECT_GT(r.ContactGError, 0);
+  EXPECT_DOUBLE_EQ(r.ZContactError, 2 * 0.5 * r.ContactGError);
   // The classic model's configurations are not sampled: no observables.
   EosSettings small = s;
   small.Discs = 64;
@@ -215,6 +229,81 @@ TEST(LabSweep, ObservablesOfAFluid) {
   const EosResult classic = RunEosPoint(LabModel::Classic, small, {});
   EXPECT_EQ(classic.Psi6Samples, 0);
   EXPECT_EQ(classic.ContactG, 0);
+  EXPECT_EQ(classic.ContactGError, 0);
+  EXPECT_TRUE(classic.PairG.empty());
+}
+
+// The error of g(d) is honest: about the spread of g(d) between independent runs, at a thin
+// and a dense fluid (8 seeds each: their standard deviation is known to about 25 %).
+TEST(LabSweep, ErrorOfTheContactValueIsTheSpreadOfIndependentRuns) {
+  const struct {
+    double eta;
+    int64_t collisions;
+  } cases[] = {{0.3, 100000}, {0.6, 150000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.eta);
+    SweepPlan plan;
+    plan.Settings.Discs = 256;
+    plan.Settings.Collisions = c.collisions;
+    plan.Settings.EquilibrationPerDisc = 200;
+    plan.Packings = {c.eta};
+    plan.Seeds = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<EosResult> runs = RunSweep(SweepRuns(plan), 4, {});
+    double mean = 0, squares = 0, errors = 0;
+    for (const EosResult& r : runs) mean += r.ContactG / runs.size();
+    for (const EosResult& r : runs) {
+      squares += (r.ContactG - mean) * (r.ContactG - mean) / (runs.size() - 1);
+      errors += r.ContactGError * r.ContactGError / runs.size();
+      EXPECT_DOUBLE_EQ(r.ZContactError, 2 * c.eta * r.ContactGError);
+    }
+    const double ratio = std::sqrt(errors / squares);
+    EXPECT_GT(ratio, 0.5);
+    EXPECT_LT(ratio, 2.0);
+  }
+}
+
+// The replicas' g(d) and g(r) combined as Z is: their mean, and the larger of the block
+// error (their errors combined) and the spread error, class by class.
+TEST(LabSweep, ReplicasPairDistributionsCombinedAsZ) {
+  const auto replica = [](double g, double error, std::vector<double> curve, std::vector<double> errors) {
+    EosResult r;
+    r.Packing = 0.5;
+    r.Discs = 100;
+    r.ContactG = g;
+    r.ContactGError = error;
+    r.ZContact = 1 + g;
+    r.PairG = std::move(curve);
+    r.PairGError = std::move(errors);
+    return r;
+  };
+  const struct {
+    const char* name;
+    std::vector<EosResult> replicas;
+    double g, error;                            // of the contact value
+    std::vector<double> curve, curveErrors;     // of g(r)
+  } cases[] = {
+      {"one replica: its own", {replica(2, 0.1, {0, 3}, {0, 0.2})}, 2, 0.1, {0, 3}, {0, 0.2}},
+      // The same values: no spread; sqrt(0.1^2 + 0.1^2) / 2.
+      {"agreeing", {replica(2, 0.1, {1, 3}, {0.3, 0.4}), replica(2, 0.1, {1, 3}, {0.3, 0.4})}, 2,
+       std::sqrt(0.02) / 2, {1, 3}, {std::sqrt(0.18) / 2, std::sqrt(0.32) / 2}},
+      // 1 and 3: standard deviation sqrt 2, over sqrt 2: 1, beyond the block error.
+      {"spread", {replica(1, 0.1, {1, 5}, {0.1, 0.1}), replica(3, 0.1, {3, 5}, {0.1, 0.1})}, 2, 1.0, {2, 5},
+       {1.0, std::sqrt(0.02) / 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<EosPoint> points = CombineReplicas(c.replicas);
+    ASSERT_EQ(points.size(), 1u);
+    const EosResult& s = points[0].Summary;
+    EXPECT_DOUBLE_EQ(s.ContactG, c.g);
+    EXPECT_DOUBLE_EQ(s.ContactGError, c.error);
+    EXPECT_DOUBLE_EQ(s.ZContactError, 2 * 0.5 * c.error);
+    ASSERT_EQ(s.PairG.size(), c.curve.size());
+    for (size_t b = 0; b < c.curve.size(); ++b) {
+      EXPECT_DOUBLE_EQ(s.PairG[b], c.curve[b]) << b;
+      EXPECT_DOUBLE_EQ(s.PairGError[b], c.curveErrors[b]) << b;
+    }
+  }
 }
 
 // Settling until steady: windows of the equilibration's length (at least ten collisions per

@@ -52,6 +52,8 @@ TEST(LabReplicas, EveryFigureReadsBackExactly) {
   r.Psi6SecondHalf = 0.25;
   r.Psi6HalvesError = 1.0 / 9;
   r.Psi6Samples = 40;
+  r.ContactGError = 1.0 / 3;
+  r.ZContactError = 2e-301;
   const std::string csv = ReplicaCsv({run}, {r}, 9);
   std::vector<ReadRun> read;
   std::string error;
@@ -78,7 +80,7 @@ TEST(LabReplicas, EveryFigureReadsBackExactly) {
                            &EosResult::CollisionsPerSecond, &EosResult::MeasuredTime, &EosResult::SpeedChiSquare,
                            &EosResult::SpeedP, &EosResult::ZFirstHalf, &EosResult::ZSecondHalf,
                            &EosResult::ZHalvesError, &EosResult::Psi6FirstHalf, &EosResult::Psi6SecondHalf,
-                           &EosResult::Psi6HalvesError}) {
+                           &EosResult::Psi6HalvesError, &EosResult::ContactGError, &EosResult::ZContactError}) {
     EXPECT_EQ(b.*field, r.*field);
   }
   for (const auto field : {&EosResult::Collisions, &EosResult::Equilibration, &EosResult::Steps,
@@ -123,6 +125,52 @@ TEST(LabReplicas, FilesThatAreNotOneAreRefusedWithTheLine) {
   std::vector<ReadRun> read;
   std::string error;
   EXPECT_TRUE(ReadReplicaCsv(good, read, error)) << error;
+}
+
+// gr-replicas.csv: every class of every run's g(r) back exactly, to the run of its index;
+// lines that are not the next class of a known run refused with the line.
+TEST(LabReplicas, PairDistributionsReadBackExactlyToTheirRuns) {
+  SweepRun first, second;
+  first.Index = 4;
+  second.Index = 11;
+  second.Settings.Packing = 0.1 + 0.2;
+  EosResult a, b;
+  a.PairG = {0, 1.0 / 3, 7.25};
+  a.PairGError = {0, 1e-300, 0.1};
+  b.PairG = {std::nextafter(1.0, 2.0), 2};
+  b.PairGError = {1.0 / 7, 0};
+  const std::string csv = PairReplicaCsv({first, second}, {a, b});
+  std::vector<ReadRun> read(2);
+  read[0].Run.Index = 11;  // in another order than the file's
+  read[1].Run.Index = 4;
+  std::string error;
+  ASSERT_TRUE(ReadPairReplicaCsv(csv, read, error)) << error;
+  EXPECT_EQ(read[1].Result.PairG, a.PairG);
+  EXPECT_EQ(read[1].Result.PairGError, a.PairGError);
+  EXPECT_EQ(read[0].Result.PairG, b.PairG);
+  EXPECT_EQ(read[0].Result.PairGError, b.PairGError);
+  EXPECT_EQ(PairReplicaCsv({first, second}, {read[1].Result, read[0].Result}), csv);
+
+  const std::string header = csv.substr(0, csv.find('\n') + 1);
+  const std::string row0 = csv.substr(header.size(), csv.find('\n', header.size()) + 1 - header.size());
+  const std::string row1 = csv.substr(header.size() + row0.size(),
+                                      csv.find('\n', header.size() + row0.size()) + 1 - header.size() - row0.size());
+  struct Case {
+    std::string text;
+    const char* where;
+  };
+  for (const Case& c : {Case{"", "line 1"}, Case{"run,eta\r\n", "line 1"},
+                        Case{header + row1, "line 2"},                 // class 1 before class 0
+                        Case{header + row0 + row0, "line 3"},          // class 0 twice
+                        Case{header + "5" + row0.substr(1), "line 2"},  // a run replicas.csv has not
+                        Case{header + row0.substr(0, row0.rfind(',')) + ",x\r\n", "line 2"},
+                        Case{header + row0.substr(0, row0.rfind(',')) + "\r\n", "line 2"}}) {
+    std::vector<ReadRun> runs(2);
+    runs[0].Run.Index = 4;
+    runs[1].Run.Index = 11;
+    EXPECT_FALSE(ReadPairReplicaCsv(c.text, runs, error)) << c.text;
+    EXPECT_NE(error.find(c.where), std::string::npos) << error;
+  }
 }
 
 }  // namespace

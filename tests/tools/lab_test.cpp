@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,73 @@ TEST(Lab, SmallRunPrintsTheTableAndWritesTheFiles) {
   // Measured points of both models in their colours: blue for exact, red for classic.
   EXPECT_GT(png.Count(1, 0, 0, 639, 479), 50);
   EXPECT_GT(png.Count(4, 0, 0, 639, 479), 50);
+
+  // The contact value's error: given for the exact model's points, about 2 eta times g(d)'s,
+  // and Z_contact within a few of them of the virial Z; none for the classic model's.
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const auto& row = rows[k];
+    SCOPED_TRACE(k);
+    if (k % 2 == 1) {
+      EXPECT_EQ(row.at("g_contact_error"), "");
+      EXPECT_EQ(row.at("Z_contact_error"), "");
+      continue;
+    }
+    const double eta = std::stod(row.at("eta")), error = std::stod(row.at("g_contact_error"));
+    // 64 discs give few pairs at contact: some ten per cent.
+    EXPECT_GT(error, 0.01 * std::stod(row.at("g_contact")));
+    EXPECT_LT(error, 0.5 * std::stod(row.at("g_contact")));
+    EXPECT_NEAR(std::stod(row.at("Z_contact_error")), 2 * eta * error, 1e-12);
+    EXPECT_NEAR(std::stod(row.at("Z_contact")), std::stod(row.at("Z")),
+                4 * std::hypot(std::stod(row.at("Z_contact_error")), std::stod(row.at("Z_error"))) + 0.02);
+  }
+  EXPECT_NE(r.out.find("\n  exact    0.50  "), std::string::npos) << "the contact value's row";
+  EXPECT_NE(r.out.find("Z contact +- error    Z (virial) +- error"), std::string::npos) << r.out;
+
+  // g(r) of each exact point: 0.02 d classes to 5 d (the half room of 64 discs at 0.5 is 5.01 d),
+  // none inside contact, near 1 far out at 0.2.
+  for (const char* eta : {"0.2", "0.5"}) {
+    SCOPED_TRACE(eta);
+    const auto g = ReadCsv(dir + "/results/gr-eta" + eta + ".csv");
+    ASSERT_EQ(g.size(), 250u);
+    for (size_t b = 0; b < g.size(); ++b) {
+      EXPECT_EQ(g[b].at("bin_width_over_d"), "0.02");
+      EXPECT_NEAR(std::stod(g[b].at("r_over_d")), 0.01 + 0.02 * b, 1e-12);
+      if (b < 50) {
+        EXPECT_EQ(g[b].at("g"), "0") << b;
+      }
+    }
+    EXPECT_GT(std::stod(g[50].at("g")), 1.2);
+    EXPECT_GT(std::stod(g[50].at("g_error")), 0);
+    if (std::string(eta) == "0.2") {
+      EXPECT_NEAR(std::stod(g[249].at("g")), 1.0, 0.15);
+    }
+  }
+  // The snapshots of the exact runs, RGB pictures of the room (480 pixels, at least) and the key.
+  for (const char* eta : {"0.2", "0.5"}) {
+    SCOPED_TRACE(eta);
+    const std::string picture = harness::ReadFile(dir + "/results/snapshot-eta" + eta + "-seed1.png");
+    ASSERT_GT(picture.size(), 33u);
+    const auto big = [&](size_t at) {
+      return (uint32_t(uint8_t(picture[at])) << 24) | (uint32_t(uint8_t(picture[at + 1])) << 16) |
+             (uint32_t(uint8_t(picture[at + 2])) << 8) | uint8_t(picture[at + 3]);
+    };
+    EXPECT_EQ(picture.substr(12, 4), "IHDR");
+    EXPECT_EQ(big(16), 480u + 272u);  // width
+    EXPECT_EQ(big(20), 480u);         // height
+    EXPECT_EQ(picture[25], 2);        // colour type: RGB
+  }
+  int snapshots = 0;
+  for (const auto& entry : fs::directory_iterator(dir + "/results")) {
+    snapshots += entry.path().filename().string().rfind("snapshot-", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(snapshots, 2);  // none for the classic model
+  // --no-snapshots: none, and the rest the same.
+  const harness::Run without = RunLab(dir, std::string(Small) + " --no-snapshots --out plain");
+  ASSERT_EQ(without.exitCode, 0) << without.err;
+  for (const auto& entry : fs::directory_iterator(dir + "/plain")) {
+    EXPECT_NE(entry.path().filename().string().rfind("snapshot-", 0), 0u) << entry.path();
+  }
+  EXPECT_EQ(harness::ReadFile(dir + "/plain/gr-eta0.5.csv"), harness::ReadFile(dir + "/results/gr-eta0.5.csv"));
 }
 
 TEST(Lab, ASeedGivesTheSameFilesApartFromTheClock) {
@@ -130,7 +198,9 @@ TEST(Lab, HelpExplainsEveryOptionAndOutput) {
                              "Clisby & McCoy", "Bernard & Krauth", "progress", "--replicas",
                              "--seeds", "--start", "triangular", "compressed", "--jobs", "--shard",
                              "merge", "replicas.csv", "Z_spread_error", "flags", "--series", "series.csv",
-                             "--settle", "--checkpoint", "--start-from", "Z_contact", "diffusion"}) {
+                             "--settle", "--checkpoint", "--start-from", "Z_contact", "diffusion",
+                             "g_contact_error", "Z_contact_error", "gr-eta0.7.csv", "gr-replicas.csv",
+                             "bin_width_over_d", "snapshot-eta0.7-seed1.png", "--no-snapshots"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
     }
   }
@@ -242,6 +312,25 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
     SCOPED_TRACE(file);
     EXPECT_EQ(WithoutTiming(dir + "/whole/" + file), WithoutTiming(dir + "/merged/" + file));
   }
+  // The pair distributions and the snapshots: the same files, byte for byte, and no other.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir + "/whole")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> mergedNames;
+  for (const auto& entry : fs::directory_iterator(dir + "/merged")) {
+    mergedNames.push_back(entry.path().filename().string());
+  }
+  std::sort(mergedNames.begin(), mergedNames.end());
+  EXPECT_EQ(names, mergedNames);
+  int pairFiles = 0, snapshots = 0;
+  for (const std::string& name : names) {
+    if (name.rfind("gr-", 0) == 0) ++pairFiles;
+    if (name.rfind("snapshot-", 0) != 0 && name.rfind("gr-", 0) != 0) continue;
+    snapshots += name.rfind("snapshot-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(harness::ReadFile(dir + "/whole/" + name), harness::ReadFile(dir + "/merged/" + name)) << name;
+  }
+  EXPECT_EQ(pairFiles, 3);   // gr-eta0.2.csv, gr-eta0.4.csv, gr-replicas.csv
+  EXPECT_EQ(snapshots, 6);   // the exact model's 2 x 3 runs
   EXPECT_EQ(harness::ReadFile(dir + "/whole/eos.png"), harness::ReadFile(dir + "/merged/eos.png"));
   const harness::Run whole = RunLab(dir, "merge whole --out again");
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
@@ -256,6 +345,15 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   }
   EXPECT_NE(RunLab(dir, "merge s1 s2").err.find("is in no shard"), std::string::npos);
   EXPECT_NE(RunLab(dir, "merge s1 s2 s3 s1").err.find("is in two shards"), std::string::npos);
+  // A shard whose pair distributions are lost or broken is refused, the file and line named.
+  fs::remove(dir + "/s2/gr-replicas.csv");
+  EXPECT_NE(RunLab(dir, "merge s1 s2 s3 --out m2").err.find("cannot read s2/gr-replicas.csv"), std::string::npos);
+  harness::WriteFile(dir + "/s2/gr-replicas.csv", harness::ReadFile(dir + "/s1/gr-replicas.csv"));
+  const harness::Run swapped = RunLab(dir, "merge s1 s2 s3 --out m2");
+  EXPECT_EQ(swapped.exitCode, 1);
+  EXPECT_NE(swapped.err.find("s2/gr-replicas.csv, line 2: not a class of a run of replicas.csv"), std::string::npos)
+      << swapped.err;
+  EXPECT_FALSE(fs::exists(dir + "/m2/eos.csv"));
 }
 
 // --series: every run's 20 blocks, their Z about the run's and the exact model's kT that

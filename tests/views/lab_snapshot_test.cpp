@@ -125,22 +125,39 @@ TEST(LabSnapshot, DiscsCutByAnEdgeAreDrawnOnBothSides) {
   }
 }
 
-// A million discs: a room about 1000 diameters across at 1024 pixels, each disc its one
-// pixel, wrapped into the room.
-TEST(LabSnapshot, DiscsSmallerThanAPixelAndAHalfAreOnePixel) {
+// A million discs: a room about 1000 diameters across at 1024 pixels, each disc the pixels
+// its square touches (a disc of 1.024 pixels: two by two here), wrapped into the room; a
+// lattice of spacing a little above a pixel leaves no line of pixels empty.
+TEST(LabSnapshot, DiscsSmallerThanAPixelAndAHalfAreTheirSquaresPixels) {
   const DiscStart discs = Points(1000, {{500.3, 500.3}, {999.99, 0.01}});
   const RgbPicture p = PhaseSnapshot(discs, {std::polar(1.0, 0.0), std::polar(1.0, Pi)}, "");
   EXPECT_EQ(p.Width, 1024 + 272);
   EXPECT_EQ(p.Height, 1024);
   double column, row;
-  SnapshotPlace(1000, 1024, 500.3, 500.3, column, row);
-  const int x = static_cast<int>(column), y = static_cast<int>(row);
-  EXPECT_EQ(p.At(x, y), 0xFF0000u);
-  for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
-    EXPECT_EQ(p.At(x + dx, y + dy), 0xFFFFFFu);
+  SnapshotPlace(1000, 1024, 500.3, 500.3, column, row);  // 512.3, 511.7: the square from 511.8 to 512.8 and 511.2 to 512.2
+  for (int y = 510; y <= 513; ++y) {
+    for (int x = 510; x <= 513; ++x) {
+      const bool inside = (x == 511 || x == 512) && (y == 511 || y == 512);
+      EXPECT_EQ(p.At(x, y), inside ? 0xFF0000u : 0xFFFFFFu) << x << " " << y;
+    }
   }
-  // Near the room's bottom right corner: the picture's last pixel of the room.
-  EXPECT_EQ(p.At(1023, 1023), 0x00FFFFu);
+  // Near the room's bottom right corner: across both edges, in all four corners.
+  for (const auto& [x, y] : {std::pair{1023, 1023}, std::pair{0, 1023}, std::pair{1023, 0}, std::pair{0, 0}}) {
+    EXPECT_EQ(p.At(x, y), 0x00FFFFu) << x << " " << y;
+  }
+  // 980 x 980 discs of spacing 1.05 d, 1.075 pixels: every pixel of the room painted.
+  std::vector<std::pair<double, double>> lattice;
+  for (int i = 0; i < 980; ++i) {
+    for (int j = 0; j < 980; ++j) lattice.emplace_back(0.3 + 1.05 * i, 0.3 + 1.05 * j);
+  }
+  const DiscStart crystal = Points(1029, lattice);
+  const RgbPicture full = PhaseSnapshot(crystal, std::vector<std::complex<double>>(lattice.size(), 1.0), "");
+  const int room = SnapshotRoomPixels(1029);
+  int blank = 0;
+  for (int y = 0; y < room; ++y) {
+    for (int x = 0; x < room; ++x) blank += full.At(x, y) == 0xFFFFFFu ? 1 : 0;
+  }
+  EXPECT_EQ(blank, 0);
 }
 
 // The key: the wheel shows the colour of each phase at its angle, and the texts are drawn.

@@ -55,7 +55,14 @@ void Text(RgbPicture& p, int x, int y, const std::string& text, uint32_t colour)
 void Disc(RgbPicture& p, int pixels, double column, double row, double radius, uint32_t colour) {
   const auto wrap = [pixels](long v) { return static_cast<int>(((v % pixels) + pixels) % pixels); };
   if (2 * radius < PointBelow) {
-    Put(p, wrap(static_cast<long>(std::floor(column))), wrap(static_cast<long>(std::floor(row))), colour);
+    // The pixels the disc's square touches (one to four): a lattice whose spacing is a little
+    // more than a pixel would otherwise leave lines of pixels that no disc's centre falls in.
+    for (long y = static_cast<long>(std::floor(row - radius)); y <= static_cast<long>(std::floor(row + radius)); ++y) {
+      for (long x = static_cast<long>(std::floor(column - radius)); x <= static_cast<long>(std::floor(column + radius));
+           ++x) {
+        Put(p, wrap(x), wrap(y), colour);
+      }
+    }
     return;
   }
   const bool rim = 2 * radius >= RimFrom;

@@ -41,8 +41,9 @@ void SnapshotPlace(double side, int pixels, double x, double y, double& column, 
 
 /// The snapshot of `discs` with `psi6` the local psi6 of each disc (LocalBondOrder, fold 6):
 /// the room's square (SnapshotRoomPixels) on the left, y up, every disc a filled circle to
-/// scale in PhaseColour(arg psi6) with a darker rim when it is 8 pixels across or more, or a
-/// single pixel when it is smaller than a pixel and a half; a disc cut by an edge of the room
+/// scale in PhaseColour(arg psi6) with a darker rim when it is 8 pixels across or more, or,
+/// when it is smaller than a pixel and a half, the one to four pixels its square touches (so
+/// that a million discs fill the room without gaps); a disc cut by an edge of the room
 /// is drawn on both sides. On the right the key: N, eta, |Psi6| (the mean of psi6) and
 /// `caption` (e.g. the seed), and the wheel of PhaseColour.
 RgbPicture PhaseSnapshot(const DiscStart& discs, const std::vector<std::complex<double>>& psi6,

@@ -13,23 +13,13 @@
 #include "core/lab/event_discs.h"
 #include "core/lab/observables.h"
 #include "core/lab/starts.h"
+#include "tests/support/lab_discs.h"
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-DiscStart Points(double side, const std::vector<std::pair<double, double>>& at) {
-  DiscStart s;
-  s.Side = side;
-  s.Diameter = 1.0;
-  for (const auto& [x, y] : at) {
-    s.X.push_back(x);
-    s.Y.push_back(y);
-    s.Vx.push_back(0);
-    s.Vy.push_back(0);
-  }
-  return s;
-}
+using harness::Points;
 
 // Uniform points (overlaps allowed): an ideal gas.
 DiscStart Scattered(int n, double side, uint64_t seed) {

@@ -52,6 +52,14 @@ Png ReadPng(const std::string& path) {
   return out;
 }
 
+// The bytes of an encoded picture into a file, as the browser build's writer puts them.
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
 // Both writers: the program's (libpng here) and the one without libpng (the browser build's:
 // its own chunks and checksums, stb_image_write's deflate), which libpng reads and verifies.
 // The sizes give a full screen, a tiny picture and one of odd rows.
@@ -64,11 +72,7 @@ TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
   } writers[] = {
       {"library", &device::WriteIndexedPng},
       {"own", [](const std::string& path, const uint8_t* pixels, int width, int height) {
-         const std::string bytes = device::detail::EncodeIndexedPng(pixels, width, height);
-         std::FILE* f = std::fopen(path.c_str(), "wb");
-         if (!f) return false;
-         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-         return std::fclose(f) == 0 && written;
+         return WriteBytes(path, device::detail::EncodeIndexedPng(pixels, width, height));
        }},
   };
   const struct {
@@ -116,11 +120,7 @@ TEST(Png, RgbTriplesAsGiven) {
   } writers[] = {
       {"library", &device::WriteRgbPng},
       {"own", [](const std::string& path, const uint8_t* rgb, int width, int height) {
-         const std::string bytes = device::detail::EncodeRgbPng(rgb, width, height);
-         std::FILE* f = std::fopen(path.c_str(), "wb");
-         if (!f) return false;
-         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-         return std::fclose(f) == 0 && written;
+         return WriteBytes(path, device::detail::EncodeRgbPng(rgb, width, height));
        }},
   };
   const struct {

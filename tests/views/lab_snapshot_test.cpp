@@ -10,24 +10,14 @@
 
 #include "core/lab/observables.h"
 #include "core/lab/starts.h"
+#include "tests/support/lab_discs.h"
 #include "views/lab/snapshot.h"
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-DiscStart Points(double side, const std::vector<std::pair<double, double>>& at) {
-  DiscStart s;
-  s.Side = side;
-  s.Diameter = 1.0;
-  for (const auto& [x, y] : at) {
-    s.X.push_back(x);
-    s.Y.push_back(y);
-    s.Vx.push_back(0);
-    s.Vy.push_back(0);
-  }
-  return s;
-}
+using harness::Points;
 
 // The pixel of the room's point (x, y).
 uint32_t ColourAt(const RgbPicture& p, double side, double x, double y) {

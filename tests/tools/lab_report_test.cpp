@@ -74,8 +74,10 @@ TEST(LabReport, SaysWhereTheReferenceDiffersByTheSizeAlone) {
     std::getline(lines, second);
     const std::vector<std::string> header = Cells(first), values = Cells(second);
     ASSERT_EQ(header.size(), values.size());
-    EXPECT_EQ(header.back(), "finite_size");  // added at the end: the columns before keep their places
-    EXPECT_EQ(values.back(), c.finiteSize);
+    // Added after the 48 columns before it, which keep their places (later ones come after it).
+    ASSERT_GT(header.size(), 48u);
+    EXPECT_EQ(header[48], "finite_size");
+    EXPECT_EQ(values[48], c.finiteSize);
     // The flags column keeps the run's own flags only.
     EXPECT_EQ(values[35], c.z.size() > 1 ? "replicas disagree" : "");
     EXPECT_EQ(header[35], "flags");

@@ -1,6 +1,9 @@
 #include "core/measurements.h"
 
 #include <cmath>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "core/sim_state.h"
 
@@ -34,7 +37,25 @@ double ComputePressure() {
   const SimStateRecord& s = SimState;
   const double area2 = s.RoomSize * s.RoomSize;
   double sum = 0.0;
-  for (int i = 1; i <= s.NumMolecules; ++i) {
+  int i = 1;
+#if defined(__wasm_simd128__)
+  // The calculation run takes this every step. In the browser build the plain loop was
+  // measured a third slower than natively; WebAssembly's SIMD takes the square roots two at
+  // a time, and the sum still adds every term in order, so it has the same bits.
+  const double* vx0 = s.Vx0.Data();
+  const double* vy0 = s.Vy0.Data();
+  const double* vx = s.Vx.Data();
+  const double* vy = s.Vy.Data();
+  for (; i + 1 <= s.NumMolecules; i += 2) {
+    const v128_t ddx = wasm_f64x2_sub(wasm_v128_load(vx0 + i - 1), wasm_v128_load(vx + i - 1));
+    const v128_t ddy = wasm_f64x2_sub(wasm_v128_load(vy0 + i - 1), wasm_v128_load(vy + i - 1));
+    const v128_t root =
+        wasm_f64x2_sqrt(wasm_f64x2_add(wasm_f64x2_mul(ddx, ddx), wasm_f64x2_mul(ddy, ddy)));
+    sum = sum + wasm_f64x2_extract_lane(root, 0);
+    sum = sum + wasm_f64x2_extract_lane(root, 1);
+  }
+#endif
+  for (; i <= s.NumMolecules; ++i) {
     const double ddx = s.Vx0[i] - s.Vx[i];
     const double ddy = s.Vy0[i] - s.Vy[i];
     sum = sum + std::sqrt(ddx * ddx + ddy * ddy);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,29 @@ TEST_F(MeasurementsTest, PressureWithoutVelocityChangeIsTheFirstTermOnly) {
     const double p = ComputePressure();
     EXPECT_EQ(p, 0.7 * 1.6e-22 * 274.0) << c.steps;
     EXPECT_NEAR(p, 0.7 * 4.384e-20, 1e-30);
+  }
+}
+
+// The sum of the velocity changes adds the molecules' terms one by one in order (the
+// browser build takes the square roots two at a time): the same bits as the plain loop, for
+// counts that fill its pairs and counts that leave one over. Terms of very different sizes
+// make any other order of the additions round differently.
+TEST_F(MeasurementsTest, PressureSumsTheTermsInMoleculeOrder) {
+  for (const int n : {1, 2, 3, 8, 999, 1000}) {
+    SetUpPressureRoom(0.5, 7);
+    SimState.NumMolecules = static_cast<int16_t>(n);
+    double sum = 0;
+    for (int i = 1; i <= n; ++i) {
+      const double scale = std::ldexp(1.0, (i * 37) % 61 - 30);
+      SimState.Vx0[i] = scale * std::sin(i), SimState.Vy0[i] = scale * std::cos(3.0 * i);
+      SimState.Vx[i] = -scale * std::cos(i), SimState.Vy[i] = scale / (i + 0.5);
+      const double ddx = SimState.Vx0[i] - SimState.Vx[i];
+      const double ddy = SimState.Vy0[i] - SimState.Vy[i];
+      sum = sum + std::sqrt(ddx * ddx + ddy * ddy);
+    }
+    const double area2 = SimState.RoomSize * SimState.RoomSize;
+    const double expected = 0.5 * 1.6e-22 * 274.0 + (1.0 / (3.0 * area2)) * (sum / 7);
+    EXPECT_EQ(ComputePressure(), expected) << n << " molecules";
   }
 }
 

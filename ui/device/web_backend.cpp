@@ -40,8 +40,8 @@ constexpr int kIdleSleepMs = 10;            // [ms] one sleep of a poll while th
 constexpr int kLongIdleSleepMs = 40;        // [ms] the same once it has waited kLongIdleSeconds
 constexpr double kLongIdleSeconds = 1.0;    // [s] of waiting with nothing drawn and no input
 constexpr double kPumpSeconds = 0.0005;     // [s] shortest time between two event fetches
-constexpr double kQuickLookSeconds = 0.0002;  // [s] busy polls this close together skip more
-constexpr int kMostPollsSkipped = 15;         // polls a busy poll lets pass without a look
+constexpr double kQuickLookSeconds = 0.001;   // [s] busy polls this close together skip more
+constexpr int kMostPollsSkipped = 127;        // polls a busy poll lets pass without a look
 
 // Event records of the page's queue: kind and three values.
 enum EventKind {

@@ -3,8 +3,11 @@
 // its closing line. Prints both times (each of the runs, their median and best) and the
 // ratios, and checks that every report agrees with the native one. The machine is shared,
 // so single runs vary: several runs of each, alternating, and the median and best of them.
-// Usage: node bench/web_speed.mjs [runs, default 5]  (after scripts/test-web, which installs
-// what it needs)
+// Usage: node bench/web_speed.mjs [--cpus LIST] [runs, default 5]  (after scripts/test-web,
+// which installs what it needs). --cpus runs everything (this script, the native program and
+// every process of the browser) on those processors only, as taskset -c LIST does: on a
+// shared machine, two otherwise idle cores give both builds the same room.
+import { spawnSync } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
 import {
   keys, openPage, runNative, settled, startBrowser, waitForOutput,
@@ -14,7 +17,16 @@ const CONFIG = '1000\r\n 3.90000000000000E-0001\r\n 1.00000000000000E-0001\r\n10
 const RUN = 'key Enter\nkey a\nkey a\nuntil-text Press key to continue\nkey Enter\nkey x\nkey y\n';
 const START = 'key Enter\nkey a\nkey x\nkey y\n';
 
-const RUNS = Math.max(1, Number(process.argv[2] || 5));
+const args = process.argv.slice(2);
+const cpusAt = args.indexOf('--cpus');
+const cpus = cpusAt >= 0 ? args.splice(cpusAt, 2)[1] : null;
+if (cpus && process.env.HS_WEB_SPEED_CPUS !== cpus) {
+  // Once more under taskset: the native program and the browser inherit the processors.
+  const again = spawnSync('taskset', ['-c', cpus, process.execPath, ...process.argv.slice(1)],
+    { stdio: 'inherit', env: { ...process.env, HS_WEB_SPEED_CPUS: cpus } });
+  process.exit(again.status ?? 1);
+}
+const RUNS = Math.max(1, Number(args[0] || 5));
 
 // One native run: the whole run less a start that places and quits at once.
 function nativeRun() {
@@ -76,6 +88,7 @@ try {
 } finally {
   await site.close();
 }
+if (cpus) console.log(`on processors ${cpus}`);
 console.log(`native runs ${list(native)} s (median ${median(native).toFixed(2)}, best ${best(native).toFixed(2)})`);
 console.log(`browser runs ${list(browser)} s (median ${median(browser).toFixed(2)}, best ${best(browser).toFixed(2)})`);
 console.log(`ratio browser/native: of the medians ${(median(browser) / median(native)).toFixed(2)}, ` +

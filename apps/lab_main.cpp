@@ -78,7 +78,8 @@ constexpr const char* Outputs =
                  averages, of the replicas together) and the spread error (the replicas'
                  standard deviation / sqrt(R)), both shown with several replicas;
                  Henderson  (1 + eta^2/8)/(1 - eta)^2; reference  a published square-box
-                 value for the same N (Li et al. 2022: N = 72, 224, 870 at 0.65 to 0.73),
+                 value for the same N (Li et al. 2022: N = 72, 224, 870 at 0.65 to 0.73,
+                 16384 at 0.704 to 0.716; Engel et al. 2013: 65536, 262144),
                  else the virial series of Clisby & McCoy (infinite N) for eta <= 0.5, else
                  the value of the largest N published (Bernard & Krauth 2011, N = 1048576,
                  at 0.70 to 0.72), marked * when it is not for the run's N; "-" where none

@@ -61,6 +61,23 @@ const std::vector<PublishedZ>& PublishedSquareBoxZ() {
     {262144, 0.700, 10.30712, 0.00053, "Engel et al. 2013", "EDMD, virial formula"},
     {262144, 0.710, 10.15804, 0.00039, "Engel et al. 2013", "EDMD, virial formula"},
     {262144, 0.720, 10.17145, 0.00064, "Engel et al. 2013", "EDMD, virial formula"},
+    // Inside the coexistence of liquid and hexatic phase, where 16384 discs are published.
+    {16384, 0.704, 10.24764, 0.00089, "Li et al. 2022", "MPMC, rift formula"},
+    {16384, 0.708, 10.17945, 0.00082, "Li et al. 2022", "MPMC, rift formula"},
+    {16384, 0.712, 10.11039, 0.00099, "Li et al. 2022", "MPMC, rift formula"},
+    {16384, 0.716, 10.04641, 0.00110, "Li et al. 2022", "MPMC, rift formula"},
+    {65536, 0.704, 10.25149, 0.00044, "Engel et al. 2013", "EDMD, virial formula"},
+    {65536, 0.708, 10.18606, 0.00029, "Engel et al. 2013", "EDMD, virial formula"},
+    {65536, 0.712, 10.12320, 0.00023, "Engel et al. 2013", "EDMD, virial formula"},
+    {65536, 0.716, 10.06783, 0.00045, "Engel et al. 2013", "EDMD, virial formula"},
+    {262144, 0.704, 10.25219, 0.00085, "Engel et al. 2013", "EDMD, virial formula"},
+    {262144, 0.708, 10.18849, 0.00060, "Engel et al. 2013", "EDMD, virial formula"},
+    {262144, 0.712, 10.12780, 0.00060, "Engel et al. 2013", "EDMD, virial formula"},
+    {262144, 0.716, 10.07286, 0.00079, "Engel et al. 2013", "EDMD, virial formula"},
+    {1048576, 0.704, 10.24913, 0.00013, "Bernard & Krauth 2011", "straight ECMC, fit of g(r)"},
+    {1048576, 0.708, 10.18912, 0.00011, "Bernard & Krauth 2011", "straight ECMC, fit of g(r)"},
+    {1048576, 0.712, 10.13025, 0.00012, "Bernard & Krauth 2011", "straight ECMC, fit of g(r)"},
+    {1048576, 0.716, 10.07346, 0.00013, "Bernard & Krauth 2011", "straight ECMC, fit of g(r)"},
   };
   return table;
 }

@@ -43,10 +43,12 @@ struct ReferenceZ {
 
 /// One published square-box value: Li, Nishikawa, Hoellmer, Carillo, Maggs and Krauth (2022),
 /// "Hard-disk computer simulations - a historic perspective", arXiv:2207.07715 (ECMC, N = 72,
-/// 224, 870); E. P. Bernard and W. Krauth, Phys. Rev. Lett. 107, 155704 (2011) (N = 1048576);
+/// 224, 870; MPMC, N = 16384); E. P. Bernard and W. Krauth, Phys. Rev. Lett. 107, 155704 (2011) (N = 1048576);
 /// Engel, Anderson, Glotzer, Isobe, Bernard and Krauth, Phys. Rev. E 87, 042134 (2013)
 /// (event-driven MD, N = 65536 and 262144). Their beta P d^2 converted to
-/// Z = beta P d^2 pi / (4 eta); the packing fractions in steps of 0.01.
+/// Z = beta P d^2 pi / (4 eta); the packing fractions in steps of 0.01, and inside the
+/// coexistence at 0.704, 0.708, 0.712 and 0.716 for 16384 discs (Li et al., MPMC) and the
+/// larger N.
 struct PublishedZ {
   int Discs;           ///< N
   double Packing;      ///< eta

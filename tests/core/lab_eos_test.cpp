@@ -185,6 +185,8 @@ TEST(LabStats, ReferenceValuesAndHenderson) {
                        Case{0.65, 72, 8.33860, 72, ReferenceKind::SameDiscs, false},
                        Case{0.71, 65536, 10.15392, 65536, ReferenceKind::SameDiscs, false},
                        Case{0.72, 65536, 10.06128, 65536, ReferenceKind::SameDiscs, false},
+                       Case{0.708, 16384, 10.17945, 16384, ReferenceKind::SameDiscs, false},
+                       Case{0.712, 4096, 10.13025, 1048576, ReferenceKind::OtherDiscs, true},
                        Case{0.73, 256, 10.84628, 72, ReferenceKind::OtherDiscs, false}}) {
     SCOPED_TRACE(testing::Message() << c.eta << " " << c.n);
     ReferenceZ r;

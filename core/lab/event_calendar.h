@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/lab/big_array.h"
+
 class EventCalendar {
  public:
   /// The earliest live entry.
@@ -109,10 +111,10 @@ class EventCalendar {
   size_t mask_ = 0;               // ring size - 1
   int64_t current_ = 0;           // the bucket whose entries are in the window
   int64_t turnEnd_ = 0;           // first bucket beyond this turn of the ring
-  std::vector<int32_t> heads_;    // per ring bucket: its first entry, or None
+  BigArray<int32_t> heads_;       // per ring bucket: its first entry, or None
   int32_t far_ = None;            // entries beyond this turn of the ring
   int64_t inRing_ = 0, inFar_ = 0;  // entries linked there (dead ones included)
-  std::vector<Entry> pool_;
+  BigArray<Entry> pool_;
   std::vector<int32_t> free_;     // entries free for reuse
   // The entries of the buckets up to current_, latest first, so that the earliest is at the
   // back and the few after it are known (see Following). At least Ahead of them are held

@@ -36,6 +36,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/lab/big_array.h"
 #include "core/lab/event_calendar.h"
 
 /// Positions and velocities of discs in a periodic square room, 0-based by disc number (the
@@ -223,10 +224,10 @@ class EventDiscs {
   int cells_ = 1;
   double now_ = 0;      // time of the last event, since origin_ [time]
   double origin_ = 0;   // what the clock was moved back by so far [time]
-  std::vector<Disc> discs_;  // by slot
-  std::vector<int32_t> slotOf_;  // per disc number: its slot
-  std::vector<Candidate> kept_;  // per disc: the collision set aside for its cell exit
-  std::vector<Cell> grid_;  // the cells, row by row
+  BigArray<Disc> discs_;  // by slot
+  BigArray<int32_t> slotOf_;  // per disc number: its slot
+  BigArray<Candidate> kept_;  // per disc: the collision set aside for its cell exit
+  BigArray<Cell> grid_;  // the cells, row by row
   EventCalendar calendar_;
   double calendarFrom_ = 0;     // now_ when the calendar was last started [time]
   int64_t nextUpkeep_ = 0;      // events_ at which the next upkeep is due

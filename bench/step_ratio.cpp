@@ -140,9 +140,10 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     if (!Place(1000)) return 1;
     StepRun run(forms[f]);
+    PressureMemo pressure;
     for (int k = 0; k < 1000; ++k) {
       run.Step();
-      SamplePressureCurve();
+      SamplePressureCurve(pressure);
     }
     runSeconds[f] = Seconds(start);
     if (f == 0) *afterRun = SimState;

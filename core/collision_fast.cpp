@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -358,6 +359,15 @@ VectorLevel VectorLevelOf(CollisionSearch search) {
     case CollisionSearch::AllPairsAvx2: return std::min(VectorLevel::Avx2, BestVectorLevel());
     default: return BestVectorLevel();
   }
+}
+
+CollisionSearch RunSearch() {
+  static const CollisionSearch search = [] {
+    const char* name = std::getenv("HS_SEARCH");
+    return name != nullptr && std::strcmp(name, "reference") == 0 ? CollisionSearch::Reference
+                                                                   : CollisionSearch::Auto;
+  }();
+  return search;
 }
 
 const char* FastVectorLevel() { return VectorLevelName(BestVectorLevel()); }

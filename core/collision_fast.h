@@ -64,5 +64,10 @@ const char* CollisionSearchName(CollisionSearch search);
 /// widest the processor has otherwise.
 VectorLevel VectorLevelOf(CollisionSearch search);
 
+/// The form the calculation run steps with: the automatic choice, or the reference where the
+/// environment variable HS_SEARCH is "reference" (read once), so that a bench command can time
+/// the whole program with either (bench/calc_ratio); any other value names nothing.
+CollisionSearch RunSearch();
+
 /// Widest vector set the all-pairs search can use here: "avx512", "avx2", "sse2" or "scalar".
 const char* FastVectorLevel();

@@ -1,11 +1,9 @@
 #include "core/measurements.h"
 
 #include <cmath>
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
 
 #include "core/sim_state.h"
+#include "core/vector_kernels.h"
 
 namespace {
 // Speed of each molecule at the sample being taken.
@@ -33,33 +31,24 @@ void SampleHistory() {
   s.WkHistory[k] = sk;
 }
 
-double ComputePressure() {
+namespace {
+
+// The sum of every molecule's VelocityChange in molecule order, as one loop would add them:
+// the square roots with the widest vector set first (a calculation run takes this at every
+// step).
+double ChangeSum() {
+  const SimStateRecord& s = SimState;
+  double change[MaxMolecules];
+  const int done = KernelsAt(BestVectorLevel()).velocityChanges(s, change);
+  for (int i = done + 1; i <= s.NumMolecules; ++i) change[i - 1] = VelocityChange(s, i);
+  double sum = 0.0;
+  for (int i = 0; i < s.NumMolecules; ++i) sum = sum + change[i];
+  return sum;
+}
+
+double PressureOf(double sum) {
   const SimStateRecord& s = SimState;
   const double area2 = s.RoomSize * s.RoomSize;
-  double sum = 0.0;
-  int i = 1;
-#if defined(__wasm_simd128__)
-  // The calculation run takes this every step. In the browser build the plain loop was
-  // measured a third slower than natively; WebAssembly's SIMD takes the square roots two at
-  // a time, and the sum still adds every term in order, so it has the same bits.
-  const double* vx0 = s.Vx0.Data();
-  const double* vy0 = s.Vy0.Data();
-  const double* vx = s.Vx.Data();
-  const double* vy = s.Vy.Data();
-  for (; i + 1 <= s.NumMolecules; i += 2) {
-    const v128_t ddx = wasm_f64x2_sub(wasm_v128_load(vx0 + i - 1), wasm_v128_load(vx + i - 1));
-    const v128_t ddy = wasm_f64x2_sub(wasm_v128_load(vy0 + i - 1), wasm_v128_load(vy + i - 1));
-    const v128_t root =
-        wasm_f64x2_sqrt(wasm_f64x2_add(wasm_f64x2_mul(ddx, ddx), wasm_f64x2_mul(ddy, ddy)));
-    sum = sum + wasm_f64x2_extract_lane(root, 0);
-    sum = sum + wasm_f64x2_extract_lane(root, 1);
-  }
-#endif
-  for (; i <= s.NumMolecules; ++i) {
-    const double ddx = s.Vx0[i] - s.Vx[i];
-    const double ddy = s.Vy0[i] - s.Vy[i];
-    sum = sum + std::sqrt(ddx * ddx + ddy * ddy);
-  }
   const double firstTerm = s.RoomDensity * 1.6e-22 * 274.0;
   // No step made yet: there is no rate of velocity change, and dividing would give NaN
   // or infinity.
@@ -68,7 +57,9 @@ double ComputePressure() {
   return firstTerm + (1.0 / (3.0 * area2)) * mean;
 }
 
-void SamplePressureCurve() {
+// SamplePressureCurve with the sum of the changes from sum().
+template <class Sum>
+void SampleCurve(Sum sum) {
   SimStateRecord& s = SimState;
   const double rho = s.RoomDensity;
   // Up to three slots match; the pressure depends on nothing they change, so it is worked
@@ -77,9 +68,27 @@ void SamplePressureCurve() {
   double pressure = 0;
   for (int slot = 1; slot <= DensitySlots; ++slot) {
     if (s.DensityGrid[slot] > rho - 0.01 && s.DensityGrid[slot] < rho + 0.01) {
-      if (!computed) pressure = ComputePressure() * 10000.0;
+      if (!computed) pressure = PressureOf(sum()) * 10000.0;
       computed = true;
       s.PressureCurve[slot] = pressure;
     }
   }
+}
+
+}  // namespace
+
+double ComputePressure() { return PressureOf(ChangeSum()); }
+
+void SamplePressureCurve() { SampleCurve(ChangeSum); }
+
+void SamplePressureCurve(PressureMemo& memo) {
+  SampleCurve([&memo] {
+    // Only a collision changes a velocity within such a run.
+    if (!memo.taken || memo.collisions != SimState.CollisionCount) {
+      memo.changeSum = ChangeSum();
+      memo.collisions = SimState.CollisionCount;
+      memo.taken = true;
+    }
+    return memo.changeSum;
+  });
 }

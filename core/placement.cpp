@@ -1,11 +1,11 @@
 #include "core/placement.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "core/sim_state.h"
+#include "core/vector_kernels.h"
 
 namespace {
 
@@ -86,43 +86,36 @@ class PlacedMolecules {
 // Whether squared speed q belongs to a speed strictly between 0.999 and 1.0: the square
 // root is monotonic and exact at 1, so only a q from 0.998 (whose root is 0.998999...) up
 // to below 1 needs it. InSpeedBand is that first test.
-bool InSpeedBand(double q) { return q >= 0.998 && q < 1.0; }
+constexpr double kBandLow = 0.998, kBandHigh = 1.0;
+bool InSpeedBand(double q) { return q >= kBandLow && q < kBandHigh; }
 bool IsStartingSpeed(double q) {
   const double speed = std::sqrt(q);
   return 0.999 < speed && speed < 1.0;
 }
 
-// The generator k draws ahead of a seed: seed_k = a * seed + c (mod 2^32), for k = 0..8.
-struct Jump {
-  uint32_t a, c;
-};
 constexpr int kBlockDraws = 8;
-constexpr std::array<Jump, kBlockDraws + 1> MakeJumps() {
-  std::array<Jump, kBlockDraws + 1> jumps{};
-  jumps[0] = {1u, 0u};
-  for (int k = 1; k <= kBlockDraws; ++k)
-    jumps[k] = {jumps[k - 1].a * RandomMultiplier,
-                jumps[k - 1].c * RandomMultiplier + RandomIncrement};
-  return jumps;
-}
-constexpr std::array<Jump, kBlockDraws + 1> kJumps = MakeJumps();
+constexpr RandomJumps<kBlockDraws> kJumps;
 
 // Velocity candidates of kPerCandidate draws each, velocity(draws, vx, vy) making one,
 // until one has a starting speed; it is stored as molecule i's velocity. These are the very
 // draws RandomReal would make one by one, worked out eight at a time from the seed at the
 // start of each block (so that they do not wait on each other), and the seed is left after
-// the last draw of the candidate taken. About one candidate in 640 is taken.
+// the last draw of the candidate taken. About one candidate in 640 is taken; skip, where
+// given, first passes over whole blocks of candidates none of which is in the speed band
+// (the vector set's, for candidates of two draws made as Accidental makes them).
 template <int kPerCandidate, class Velocity>
-void DrawStartingVelocity(int i, Velocity velocity) {
+void DrawStartingVelocity(int i, Velocity velocity,
+                          void (*skip)(uint32_t&, double, double) = nullptr) {
   constexpr int kCandidates = kBlockDraws / kPerCandidate;
   static_assert(kBlockDraws % kPerCandidate == 0);
   SimStateRecord& s = SimState;
   for (;;) {
+    if (skip != nullptr) skip(RandomSeed, kBandLow, kBandHigh);
     const uint32_t start = RandomSeed;
     uint32_t seeds[kBlockDraws];
     double draws[kBlockDraws];
     for (int k = 0; k < kBlockDraws; ++k) {
-      seeds[k] = kJumps[k + 1].a * start + kJumps[k + 1].c;
+      seeds[k] = kJumps.a[k + 1] * start + kJumps.c[k + 1];
       draws[k] = RandomRealOf(seeds[k]);
     }
     double vx[kCandidates], vy[kCandidates], q[kCandidates];
@@ -156,6 +149,7 @@ void DrawStartingVelocity(int i, Velocity velocity) {
 PlacementResult PlaceAccidental() {
   SimStateRecord& s = SimState;
   PlacedMolecules placed;
+  const auto skip = KernelsAt(BestVectorLevel()).skipVelocityCandidates;
   for (int i = 1; i <= s.NumMolecules; ++i) {
     long attempts = 0;
     do {
@@ -167,10 +161,13 @@ PlacementResult PlaceAccidental() {
     placed.Add(i);
     // The speed test accepts about one candidate in 640 and the generator has full
     // period, so this loop ends quickly and needs no bound.
-    DrawStartingVelocity<2>(i, [](const double* r, double& vx, double& vy) {
-      vx = r[0] * 2.0 - 1.0;
-      vy = r[1] * 2.0 - 1.0;
-    });
+    DrawStartingVelocity<2>(
+        i,
+        [](const double* r, double& vx, double& vy) {
+          vx = r[0] * 2.0 - 1.0;
+          vy = r[1] * 2.0 - 1.0;
+        },
+        skip);
   }
   return PlacementResult::Placed;
 }

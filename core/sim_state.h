@@ -80,6 +80,19 @@ inline double RandomRealOf(uint32_t seed) {
 inline constexpr uint32_t RandomMultiplier = 134775813u;
 inline constexpr uint32_t RandomIncrement = 1u;
 
+/// The generator's jumps for k = 0..kDraws draws ahead of a seed: seed_k = a[k] * seed + c[k]
+/// (mod 2^32), so that the draws of a block are worked out without waiting on each other.
+template <int kDraws>
+struct RandomJumps {
+  uint32_t a[kDraws + 1], c[kDraws + 1];
+  constexpr RandomJumps() : a{1u}, c{0u} {
+    for (int k = 1; k <= kDraws; ++k) {
+      a[k] = a[k - 1] * RandomMultiplier;
+      c[k] = c[k - 1] * RandomMultiplier + RandomIncrement;
+    }
+  }
+};
+
 /// Next number of the program's linear congruential generator, in [0, 1]. Inline, as
 /// placement draws it hundreds of times for every molecule.
 inline double RandomReal() {

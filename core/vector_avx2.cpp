@@ -15,6 +15,9 @@ struct Avx2 {
   using Mask = __m256d;  // all bits of a lane set where true
   HS_SIMD_TARGET static Real Set1(double v) { return _mm256_set1_pd(v); }
   HS_SIMD_TARGET static Real Load(const double* p) { return _mm256_loadu_pd(p); }
+  HS_SIMD_TARGET static Real FromInt32(const int32_t* p) {
+    return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
   HS_SIMD_TARGET static void Store(double* p, Real v) { _mm256_storeu_pd(p, v); }
   HS_SIMD_TARGET static Real Add(Real a, Real b) { return _mm256_add_pd(a, b); }
   HS_SIMD_TARGET static Real Sub(Real a, Real b) { return _mm256_sub_pd(a, b); }

@@ -16,6 +16,9 @@ struct Avx512 {
   static constexpr Mask kAll = 0xFF;
   HS_SIMD_TARGET static Real Set1(double v) { return _mm512_set1_pd(v); }
   HS_SIMD_TARGET static Real Load(const double* p) { return _mm512_loadu_pd(p); }
+  HS_SIMD_TARGET static Real FromInt32(const int32_t* p) {
+    return _mm512_maskz_cvtepi32_pd(kAll, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+  }
   HS_SIMD_TARGET static void Store(double* p, Real v) { _mm512_storeu_pd(p, v); }
   HS_SIMD_TARGET static Real Add(Real a, Real b) { return _mm512_add_pd(a, b); }
   HS_SIMD_TARGET static Real Sub(Real a, Real b) { return _mm512_sub_pd(a, b); }

@@ -37,6 +37,11 @@ int AdvanceScanScalar(SimStateRecord& s, double t, MoleculeBounds& bounds, Ancho
   return s.NumMolecules;
 }
 
+int VelocityChangesScalar(const SimStateRecord& s, double* change) {
+  for (int k = 1; k <= s.NumMolecules; ++k) change[k - 1] = VelocityChange(s, k);
+  return s.NumMolecules;
+}
+
 EarliestRow EarliestAllPairsScalar(const SimStateRecord& s, double dd,
                                    const PairPruning& pruning) {
   EarliestRow earliest{std::numeric_limits<float>::infinity(), 0};
@@ -56,7 +61,8 @@ int NearScalar(const double* xs, const double* ys, double x, double y, int from,
 
 constexpr VectorKernels kScalar = {VectorLevel::Scalar,   AdvanceScalar,
                                    BoundsScalar,          LooseScalar,
-                                   AdvanceScanScalar,     EarliestAllPairsScalar,
+                                   AdvanceScanScalar,     VelocityChangesScalar,
+                                   nullptr,               EarliestAllPairsScalar,
                                    NearScalar};
 
 #if defined(__x86_64__) || defined(__i386__)

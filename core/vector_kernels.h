@@ -95,6 +95,11 @@ struct VectorKernels {
                int* loose, int& count, int maxLoose);
   /// advance, then bounds on the centres it left, and the watch: one pass, the same bits.
   int (*advanceScan)(SimStateRecord& s, double t, MoleculeBounds& bounds, AnchorWatch& watch);
+  /// VelocityChange of molecules 1..k into change (0-based).
+  int (*velocityChanges)(const SimStateRecord& s, double* change);
+  /// Passes over placement's velocity candidates of two draws each from seed on, in whole
+  /// blocks, while none in a block has a squared speed in [lo, hi); nullptr in the scalar set.
+  void (*skipVelocityCandidates)(uint32_t& seed, double lo, double hi);
   /// The earliest pair time over all pairs and its first row, leaving out what `pruning`
   /// allows.
   EarliestRow (*earliestAllPairs)(const SimStateRecord& s, double dd,
@@ -140,6 +145,14 @@ inline void WatchOne(const SimStateRecord& s, int k, AnchorWatch& watch) {
   const double dy = s.Y[k] - watch.y0[k - 1];
   const double q = dx * dx + dy * dy;
   if (!(q <= watch.within2)) WatchAt(watch, k, q);
+}
+
+/// How much molecule k's velocity changed since placement: the length of (Vx0 - Vx, Vy0 - Vy)
+/// [length/time].
+inline double VelocityChange(const SimStateRecord& s, int k) {
+  const double ddx = s.Vx0[k] - s.Vx[k];
+  const double ddy = s.Vy0[k] - s.Vy[k];
+  return std::sqrt(ddx * ddx + ddy * ddy);
 }
 
 /// The scalar advanceScan of molecules from..N (the rest of a vector set's pass).

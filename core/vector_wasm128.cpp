@@ -16,6 +16,9 @@ struct Wasm128 {
   using Mask = v128_t;  // all bits of a lane set where true
   static Real Set1(double v) { return wasm_f64x2_splat(v); }
   static Real Load(const double* p) { return wasm_v128_load(p); }
+  static Real FromInt32(const int32_t* p) {
+    return wasm_f64x2_convert_low_i32x4(wasm_v128_load64_zero(p));
+  }
   static void Store(double* p, Real v) { wasm_v128_store(p, v); }
   static Real Add(Real a, Real b) { return wasm_f64x2_add(a, b); }
   static Real Sub(Real a, Real b) { return wasm_f64x2_sub(a, b); }

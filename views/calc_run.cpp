@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/collision_fast.h"
 #include "core/measurements.h"
 #include "core/sim_state.h"
 #include "core/step.h"
@@ -40,7 +41,8 @@ void CalcRun() {
   closegraph();
   WriteLine("Calculating of linear momentum [Gkx,Gky] and kinetic energy [Wk]...");
   // Nothing below changes the molecules between two steps, so the steps run as one StepRun.
-  StepRun run;
+  StepRun run(RunSearch());
+  PressureMemo pressure;
   for (;;) {
     // The shared step: collision, count, flight of every molecule, clamp, history sample.
     const int slot = run.Step();
@@ -62,6 +64,6 @@ void CalcRun() {
     }
     // The pressure's mean divides by StepNumber; a count that a data file left at or below 0
     // must not reach it.
-    if (SimState.StepNumber >= 1) SamplePressureCurve();
+    if (SimState.StepNumber >= 1) SamplePressureCurve(pressure);
   }
 }

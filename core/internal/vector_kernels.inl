@@ -10,6 +10,7 @@
 //     static Real Set1(double);                    // every lane the same
 //     static Real Load(const double*);             // kLanes consecutive values, unaligned
 //     static void Store(double*, Real);            // the same, back
+//     static Real FromInt32(const int32_t*);       // kLanes 32-bit integers, converted
 //     static Real Add(Real, Real), Sub(Real, Real), Mul(Real, Real), Div(Real, Real);
 //     static Real Sqrt(Real);
 //     static Real Negate(Real);                    // the sign bit flipped, as unary minus
@@ -34,6 +35,7 @@
 // scalar code computes, with the same operations in the same order. Storage is 0-based
 // here: Data()[k - 1] is molecule k.
 
+#include <cstdint>
 #include <limits>
 
 #include "core/vector_kernels.h"
@@ -262,6 +264,45 @@ HS_SIMD_TARGET int AdvanceScanBody(SimStateRecord& s, double t, MoleculeBounds& 
   return k;
 }
 
+// VelocityChange for kLanes molecules at a time.
+template <class V>
+HS_SIMD_TARGET int VelocityChangesBody(const SimStateRecord& s, double* change) {
+  using Real = typename V::Real;
+  const int n = s.NumMolecules;
+  int k = 0;
+  for (; k + V::kLanes <= n; k += V::kLanes) {
+    const Real ddx = V::Sub(V::Load(s.Vx0.Data() + k), V::Load(s.Vx.Data() + k));
+    const Real ddy = V::Sub(V::Load(s.Vy0.Data() + k), V::Load(s.Vy.Data() + k));
+    V::Store(change + k, V::Sqrt(V::Add(V::Mul(ddx, ddx), V::Mul(ddy, ddy))));
+  }
+  return k;
+}
+
+// Placement's velocity candidates (two draws each, vx = 2 r1 - 1, vy = 2 r2 - 1 with the
+// generator's numbers r), kLanes at a time: whole blocks whose squared speeds all lie outside
+// [lo, hi) are passed over, the seed advanced past them.
+template <class V>
+HS_SIMD_TARGET void SkipVelocityCandidatesBody(uint32_t& seed, double lo, double hi) {
+  using Real = typename V::Real;
+  constexpr int kLanes = V::kLanes;
+  static constexpr RandomJumps<2 * kLanes> jumps;
+  const Real scale = V::Set1(1.0 / 2147483648.0), two = V::Set1(2.0), one = V::Set1(1.0);
+  const Real low = V::Set1(lo), high = V::Set1(hi);
+  for (;;) {
+    int32_t sx[kLanes], sy[kLanes];
+    for (int m = 0; m < kLanes; ++m) {
+      sx[m] = static_cast<int32_t>(jumps.a[2 * m + 1] * seed + jumps.c[2 * m + 1]);
+      sy[m] = static_cast<int32_t>(jumps.a[2 * m + 2] * seed + jumps.c[2 * m + 2]);
+    }
+    // RandomRealOf: the magnitude of the seed read as a signed number, over 2^31.
+    const Real vx = V::Sub(V::Mul(V::Mul(V::Abs(V::FromInt32(sx)), scale), two), one);
+    const Real vy = V::Sub(V::Mul(V::Mul(V::Abs(V::FromInt32(sy)), scale), two), one);
+    const Real q = V::Add(V::Mul(vx, vx), V::Mul(vy, vy));
+    if (V::Bits(V::And(V::LessEqual(low, q), V::Less(q, high))) != 0) return;
+    seed = jumps.a[2 * kLanes] * seed + jumps.c[2 * kLanes];
+  }
+}
+
 // The earliest time over all pairs: row i runs over j = i+1..N, kLanes at a time, each
 // lane computing PairTime's operations and masking the pairs PairTime skips; the square
 // root and the division are taken only when some lane has a pair that meets. Rows are taken
@@ -361,8 +402,15 @@ HS_SIMD_TARGET int NearBody(const double* xs, const double* ys, double x, double
 
 template <class V>
 constexpr VectorKernels KernelsOf(VectorLevel level) {
-  return {level,        AdvanceBody<V>,          BoundsBody<V>,          LooseBody<V>,
-          AdvanceScanBody<V>, EarliestAllPairsBody<V>, NearBody<V>};
+  return {level,
+          AdvanceBody<V>,
+          BoundsBody<V>,
+          LooseBody<V>,
+          AdvanceScanBody<V>,
+          VelocityChangesBody<V>,
+          SkipVelocityCandidatesBody<V>,
+          EarliestAllPairsBody<V>,
+          NearBody<V>};
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/measurements.h"
+#include "core/scenario.h"
+#include "core/step.h"
 #include "core_fixture.h"
 
 namespace {
@@ -74,6 +77,27 @@ TEST_F(MeasurementsTest, PressureFromTheVelocityChangePerStep) {
   EXPECT_NEAR(ComputePressure(), 2.0 / 75.0, 1e-15);
 }
 
+// A run's samples with the memo of the changes' sum are those taken afresh every step,
+// through steps with and without a collision.
+TEST_F(MeasurementsTest, RunsPressureMemoSamplesAsAFreshSum) {
+  ASSERT_EQ(SetUpStandardGas(300), PlacementResult::Placed);
+  StepRun run;
+  PressureMemo memo;
+  int collisionSteps = 0;
+  for (int step = 1; step <= 400; ++step) {
+    const int32_t collisions = SimState.CollisionCount;
+    run.Step();
+    collisionSteps += SimState.CollisionCount != collisions;
+    SamplePressureCurve(memo);
+    const Array1<double, DensitySlots> withMemo = SimState.PressureCurve;
+    SamplePressureCurve();
+    ASSERT_EQ(std::memcmp(&withMemo, &SimState.PressureCurve, sizeof withMemo), 0)
+        << "step " << step;
+  }
+  EXPECT_GT(collisionSteps, 20);
+  EXPECT_LT(collisionSteps, 380);
+}
+
 TEST_F(MeasurementsTest, PressureWithoutVelocityChangeIsTheFirstTermOnly) {
   struct Case {
     int steps;
@@ -89,9 +113,9 @@ TEST_F(MeasurementsTest, PressureWithoutVelocityChangeIsTheFirstTermOnly) {
   }
 }
 
-// The sum of the velocity changes adds the molecules' terms one by one in order (the
-// browser build takes the square roots two at a time): the same bits as the plain loop, for
-// counts that fill its pairs and counts that leave one over. Terms of very different sizes
+// The sum of the velocity changes adds the molecules' terms one by one in order (the square
+// roots are taken a block at a time with the vector set): the same bits as the plain loop,
+// for counts that fill the blocks and counts that leave some over. Terms of very different sizes
 // make any other order of the additions round differently.
 TEST_F(MeasurementsTest, PressureSumsTheTermsInMoleculeOrder) {
   for (const int n : {1, 2, 3, 8, 999, 1000}) {

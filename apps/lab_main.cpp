@@ -67,8 +67,9 @@ constexpr const char* Description =
 diameter 1) in a periodic square room at each packing fraction eta = N pi d^2 / (4 L^2),
 each point as one or more independent replicas, and sets it beside Henderson's equation of
 state and published reference values.
-  hardspheres-lab merge DIR... [--out DIR] makes eos.csv, eos.png and replicas.csv of a
-sweep run in shards (--shard) from the shards' folders, the same as one run would.)";
+  hardspheres-lab merge DIR... [--out DIR] makes eos.csv, eos.png, replicas.csv, the g(r)
+files and the snapshots of a sweep run in shards (--shard) from the shards' folders, the
+same as one run would.)";
 
 constexpr const char* Outputs =
     R"(The table, one row per model and packing fraction:
@@ -348,15 +349,19 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
            }
          },
          Wrap("run only the K-th of M equal shares of the runs (1 <= K <= M) and write their "
-              "replicas.csv; hardspheres-lab merge makes eos.csv and eos.png of all shares."))
+              "replicas.csv, gr-replicas.csv and snapshots; hardspheres-lab merge makes the files "
+              "of all shares."))
       ->type_name("K/M");
   for (const char* fixed : {"--n", "--eta", "--start"}) from->excludes(eos.get_option(fixed));
-  eos.add_option("--out", c.outDir, Wrap("folder for eos.csv, eos.png and replicas.csv (. is the current folder)."))
+  eos.add_option("--out", c.outDir, Wrap("folder for eos.csv, eos.png, replicas.csv, the g(r) files and the snapshots (. is "
+                                    "the current folder)."))
       ->type_name("DIR")
       ->capture_default_str();
 
   merge.set_help_flag("-h,--help", "this text");
-  merge.description("Makes eos.csv, eos.png and replicas.csv of a sweep run in shards from the shards' folders.");
+  merge.description(
+      "Makes eos.csv, eos.png, replicas.csv, the g(r) files and the snapshots of a sweep run in shards from the "
+      "shards' folders.");
   merge.add_option("DIR", c.mergeDirs, "the shards' --out folders")->required()->type_name("DIR...");
   merge.add_option("--out", c.outDir, "folder for the merged files")->type_name("DIR")->capture_default_str();
 }

@@ -121,7 +121,8 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   virial Z.
 
 gr-eta0.7.csv (one per packing fraction of the exact model, eta as in eos.csv): the pair
-  distribution g(r) from 0 to 5 d (or the half room) in classes of 0.02 d: r_over_d (the
+  distribution g(r) of every fifth sampled configuration (50 collisions per disc apart) from
+  0 to 5 d (or the half room) in classes of 0.02 d: r_over_d (the
   class's centre), g, g_error (from the blocks; of several replicas the larger of that and
   their spread), bin_width_over_d. gr-replicas.csv: every run's g(r), for merge.
 

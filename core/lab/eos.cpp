@@ -33,6 +33,11 @@ constexpr size_t HalfBlocks = 5;
 constexpr double ContactRange = 1.2;
 constexpr int ContactBins = 240, ContactFirst = 200, ContactFitted = 8;
 
+// g(r) out to 5 d takes about a quarter of the time of the collisions between two samples
+// (4096 discs at 0.7: 3.7 ms against 15.6, bench_lab_observables.cpp): it is taken at every
+// fifth sample, 50 collisions per disc apart, for a twentieth.
+constexpr int64_t PairEvery = 5;
+
 // g(d) of a mean pair distribution in the classes above: a parabola a + b x + c x^2 (x = r - d)
 // through the first ContactFitted classes from contact outward, by least squares; g(d) = a.
 double ContactValue(const std::vector<double>& g) {
@@ -495,7 +500,9 @@ class PointRun {
     // was taken in, for the error bars.
     const size_t block = blocks_.size();
     contactG_.Add(block, PairCorrelationAtCollision(now, ContactRange, ContactBins).G);
-    pairG_.Add(block, PairCorrelationAtCollision(now, pairClasses_ * PairClassWidth, pairClasses_).G);
+    if (observed_ % PairEvery == 0) {
+      pairG_.Add(block, PairCorrelationAtCollision(now, pairClasses_ * PairClassWidth, pairClasses_).G);
+    }
     const size_t n = now.X.size();
     if (wayX_.empty()) {
       wayX_ = now.X;

@@ -118,7 +118,7 @@ struct EosResult {
   /// replicas together, the larger of the block and the spread error, as for Z.
   double ContactGError = 0;
   double ZContactError = 0;     ///< 2 eta ContactGError
-  /// g(r) of the sampled configurations from 0 to 5 d (or the half room, if narrower) in
+  /// g(r) of every fifth sampled configuration from 0 to 5 d (or the half room, if narrower) in
   /// classes of PairClassWidth, the pairs at contact as PairCorrelationAtCollision counts
   /// them: the mean of the configurations and its standard error from the blocks (of a
   /// point, the replicas' mean and the larger of the block and the spread error).

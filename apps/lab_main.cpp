@@ -597,7 +597,8 @@ int Merge(const LabCommand& command) {
       std::cerr << "hardspheres-lab: " << path << ", " << error << "\n";
       return 1;
     }
-    // The shard's pair distributions, to its runs.
+    // The shard's pair distributions, to its runs (about 15 KB a run of 250 classes: the same
+    // limit holds some 70,000 runs a shard).
     const std::string pairPath = (fs::path(dir) / "gr-replicas.csv").string();
     if (fileaccess::ReadWholeFile(pairPath, text, MostReplicaBytes) != 0) {
       std::cerr << "hardspheres-lab: cannot read " << pairPath << "\n";

@@ -439,13 +439,16 @@ bool ReadPairReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std
     error = "line 1: not the header of gr-replicas.csv";
     return false;
   }
+  std::map<int64_t, ReadRun*> byIndex;
+  for (ReadRun& r : runs) byIndex[r.Run.Index] = &r;
   for (int number = 2; std::getline(lines, line); ++number) {
     const std::vector<std::string> cells = SplitRow(line);
     int64_t index = -1, bin = -1;
     double g = 0, gError = 0;
     ReadRun* run = nullptr;
     if (cells.size() == header.size() && ReadWhole(cells[0], index) && ReadWhole(cells[3], bin)) {
-      for (ReadRun& r : runs) run = r.Run.Index == index ? &r : run;
+      const auto found = byIndex.find(index);
+      if (found != byIndex.end()) run = found->second;
     }
     // Each run's classes in order, from 0.
     if (!run || bin != static_cast<int64_t>(run->Result.PairG.size()) || !textfile::ParseReal(cells[5], g) ||

@@ -20,10 +20,6 @@ constexpr double HighestLatticePacking = 0.75;
 // reaches far.
 constexpr double EventsPerBucket = 4.0;
 
-// Cells are this much wider than a diameter, so that the rounding of lazily computed
-// positions (far below this) can never hide a pair in a non-neighbouring cell.
-constexpr double CellMargin = 1e-9;
-
 constexpr double Never = std::numeric_limits<double>::infinity();
 
 // Smallest m with m * m >= n: the sites of one lattice row.

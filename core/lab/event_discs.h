@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "core/lab/big_array.h"
+#include "core/lab/engine_state.h"
 #include "core/lab/event_calendar.h"
 
 /// Positions and velocities of discs in a periodic square room, 0-based by disc number (the
@@ -89,11 +90,21 @@ class EventDiscs {
   /// a diameter, whose grid alone takes 64 MB [length].
   static double LargestSide(double diameter);
   static constexpr int MostCellsPerSide = 2048;
+  /// Cells are this much (relatively) wider than a diameter, so that the rounding of lazily
+  /// computed positions (far below this) can never hide a pair in a non-neighbouring cell.
+  static constexpr double CellMargin = 1e-9;
 
   /// Takes the discs of `start` at time 0. Every centre must lie in [0, L) and no two discs
   /// may overlap; throws std::invalid_argument if L is below SmallestSide(d) or above
   /// LargestSide(d).
   explicit EventDiscs(const DiscStart& start);
+
+  /// Takes up a run where Save left it (core/lab/engine_state.cpp): the same events follow,
+  /// bit for bit. Throws std::invalid_argument for a state no engine could have been in
+  /// (room, cells, slots, partners or places out of range or inconsistent).
+  explicit EventDiscs(const EngineState& saved);
+  /// Everything the further run depends on (core/lab/engine_state.h).
+  EngineState Save() const;
 
   /// Performs events up to and including the next collision and reports it, if it comes no
   /// later than `until`. Returns false, with every event up to `until` done, otherwise. With

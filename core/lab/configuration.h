@@ -18,11 +18,45 @@
 // kT = K / (N - 1) with the momentum they have removed (a run starts by taking the mean
 // off). No two discs may overlap (centres closer than a diameter less a billionth, nearest
 // image: discs in contact are a rounding from a diameter apart).
+//
+// Version 2 (what the lab writes now; version 1 files are read as before) has the same lines
+// and, for a checkpoint of a run of the exact model, after the disc lines:
+//
+//   run-follows
+//   count NAME K v1 ... vK    the run's settings and its measurement so far (core/lab/eos.cpp
+//   real NAME K v1 ... vK     names them): integer or real lists, in any order
+//   ...
+//   engine N now origin collisions events next-upkeep      the engine (core/lab/engine_state.h)
+//   then N lines, one per slot: id x y vx vy t changes partner partner-changes cx cy place
+//        event kept-time kept-partner kept-changes   (an event or kept time "inf": none)
+//   checksum H                FNV-1a (64 bits, decimal) of every byte before this line
+//   end
+//
+// A version 2 file without run-follows is a configuration only, like version 1; one with it
+// lists at its discs the positions the engine gives at the time, and must agree with them.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "core/lab/engine_state.h"
 #include "core/lab/event_discs.h"
+
+/// A named list of the numbers of a saved run: its settings and its measurement so far.
+struct SavedItem {
+  std::string Name;                ///< a word without spaces
+  bool Count = false;              ///< integers (Counts) or reals (Reals)
+  std::vector<int64_t> Counts;
+  std::vector<double> Reals;
+};
+
+/// A run of the exact model saved in the middle (or at its end), to go on from exactly.
+struct SavedRun {
+  std::vector<SavedItem> Items;  ///< in the order written
+  EngineState Engine;
+};
 
 /// A configuration with where it stands in its run.
 struct LabConfiguration {
@@ -30,4 +64,5 @@ struct LabConfiguration {
   double Time = 0;        ///< simulated time [time]
   int64_t Collisions = 0; ///< collisions performed to reach it
   uint64_t Seed = 0;      ///< the run's seed
+  std::optional<SavedRun> Run;  ///< the run to go on with (a checkpoint); none: a configuration only
 };

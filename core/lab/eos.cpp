@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -89,6 +93,9 @@ class ExactDynamics : public Dynamics {
   explicit ExactDynamics(const DiscStart& start) : engine_(start) {
     kinetic0_ = engine_.KineticEnergy();
   }
+  /// Goes on from a saved engine whose run began with kinetic energy `kinetic0`.
+  ExactDynamics(const EngineState& saved, double kinetic0) : engine_(saved), kinetic0_(kinetic0) {}
+  const EventDiscs& Engine() const { return engine_; }
   bool Next(double, double& virial, double& separation) override {
     DiscCollision c;
     if (!engine_.NextCollision(c)) return false;
@@ -270,38 +277,172 @@ const char* EosRefusal(LabModel model, const EosSettings& s) {
 
 namespace {
 
-// One point's run, in its phases: equilibrate, measure (by collisions for the exact model, by
-// time for the classic one), fill the result. What the measuring phase gathers is kept in
-// the members, so both measuring loops add to it alike.
+// Where a run stands.
+enum class Phase { Equilibrating, Settling, Measuring, Done };
+
+// What one window of settling measured: Z with the error of its five blocks, |Psi6| at its
+// end.
+struct Window {
+  double Z = 0, Error = 0, Psi6 = 0;
+};
+
+// A run's numbers into a checkpoint's items (SavedItem), one call per member; Loader takes
+// them back by the same calls, so the list of what is saved is written once (PointRun::Fields).
+class Saver {
+ public:
+  explicit Saver(std::vector<SavedItem>& items) : items_(items) {}
+  void Fail(const std::string&) {}  // what is saved is the run's own
+  template <class T>
+  void Count(const char* name, const T& value) {
+    items_.push_back({name, true, {static_cast<int64_t>(value)}, {}});
+  }
+  void Counts(const char* name, const std::vector<int64_t>& values) { items_.push_back({name, true, values, {}}); }
+  void Real(const char* name, const double& value) { items_.push_back({name, false, {}, {value}}); }
+  void Reals(const char* name, const std::vector<double>& values) { items_.push_back({name, false, {}, values}); }
+  // Records of reals, the fields one after the other.
+  template <class T>
+  void Rows(const char* name, const std::vector<T>& rows, std::initializer_list<double T::*> fields) {
+    std::vector<double> flat;
+    for (const T& row : rows) {
+      for (double T::*f : fields) flat.push_back(row.*f);
+    }
+    Reals(name, flat);
+  }
+
+ private:
+  std::vector<SavedItem>& items_;
+};
+
+class Loader {
+ public:
+  explicit Loader(const std::vector<SavedItem>& items) : items_(items) {}
+  const std::string& Error() const { return error_; }
+  void Fail(const std::string& why) {
+    if (error_.empty()) error_ = why;
+  }
+  template <class T>
+  void Count(const char* name, T& value) {
+    const SavedItem* item = Find(name, true);
+    if (!item || item->Counts.size() != 1) return Fail(std::string("no single count ") + name);
+    const int64_t v = item->Counts[0];
+    if (static_cast<int64_t>(static_cast<T>(v)) != v) return Fail(std::string("a count out of range for ") + name);
+    value = static_cast<T>(v);
+  }
+  void Counts(const char* name, std::vector<int64_t>& values) {
+    if (const SavedItem* item = Find(name, true)) values = item->Counts;
+  }
+  void Real(const char* name, double& value) {
+    const SavedItem* item = Find(name, false);
+    if (!item || item->Reals.size() != 1) return Fail(std::string("no single real ") + name);
+    value = item->Reals[0];
+  }
+  void Reals(const char* name, std::vector<double>& values) {
+    if (const SavedItem* item = Find(name, false)) values = item->Reals;
+  }
+  template <class T>
+  void Rows(const char* name, std::vector<T>& rows, std::initializer_list<double T::*> fields) {
+    std::vector<double> flat;
+    Reals(name, flat);
+    if (flat.size() % fields.size() != 0) return Fail(std::string("not whole records in ") + name);
+    rows.assign(flat.size() / fields.size(), T{});
+    size_t k = 0;
+    for (T& row : rows) {
+      for (double T::*f : fields) row.*f = flat[k++];
+    }
+  }
+
+ private:
+  const SavedItem* Find(const char* name, bool count) {
+    for (const SavedItem& item : items_) {
+      if (item.Name == name && item.Count == count) return &item;
+    }
+    Fail(std::string("no ") + name);
+    return nullptr;
+  }
+  const std::vector<SavedItem>& items_;
+  std::string error_;
+};
+
+// A key of the configuration a run of LabStart::Given starts from, so that a checkpoint is
+// not taken up with another (FNV-1a of its bits); 0 for the other starts, which the settings
+// make.
+int64_t StartKey(const EosSettings& s) {
+  if (s.Start != LabStart::Given || !s.From) return 0;
+  uint64_t h = 1469598103934665603ULL;
+  const auto mix = [&h](double v) {
+    unsigned char bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ULL;
+  };
+  const DiscStart& d = s.From->Discs;
+  mix(d.Side);
+  for (size_t i = 0; i < d.X.size(); ++i) {
+    mix(d.X[i]);
+    mix(d.Y[i]);
+    mix(d.Vx[i]);
+    mix(d.Vy[i]);
+  }
+  mix(static_cast<double>(s.From->Seed));
+  return static_cast<int64_t>(h);
+}
+
+// One point's run, in its phases: equilibrate, settle (with SettleUntilSteady), measure (by
+// collisions for the exact model, by time for the classic one), fill the result. What the
+// phases gather, and how far each has come, is kept in the members, so that both measuring
+// loops add to it alike and a run of the exact model can be saved after any collision and
+// taken up there (Fields lists what that takes).
 class PointRun {
  public:
   PointRun(LabModel model, const EosSettings& s, const std::function<void(double)>& progress)
       : model_(model), s_(s), progress_(progress), speeds_(s.SpeedClasses, s.Discs) {
-    MakeStart(s, start_);
-    if (model == LabModel::Exact) {
-      dynamics_ = std::make_unique<ExactDynamics>(start_);
-    } else {
-      dynamics_ = std::make_unique<ClassicDynamics>(start_);
-    }
-    kinetic0_ = dynamics_->Kinetic();
-    dynamics_->Momentum(px0_, py0_);
     byTime_ = model == LabModel::Classic;
     equilibration_ = std::llround(s.EquilibrationPerDisc * s.Discs / 2.0);
+    settleWindow_ = std::max<int64_t>(equilibration_, 5 * s.Discs);
+    if (s.Resume) {
+      Load(*s.Resume);
+      if (!resumeError_.empty()) return;
+    } else {
+      MakeStart(s, start_);
+      if (model == LabModel::Exact) {
+        auto exact = std::make_unique<ExactDynamics>(start_);
+        exact_ = exact.get();
+        dynamics_ = std::move(exact);
+      } else {
+        dynamics_ = std::make_unique<ClassicDynamics>(start_);
+      }
+      kinetic0_ = dynamics_->Kinetic();
+      dynamics_->Momentum(px0_, py0_);
+    }
     // collisions per time
     const double rate = CollisionRate(s.Packing, Temperature(kinetic0_, s.Discs)) * s.Discs / 2.0;
     settleTime_ = equilibration_ / rate;
     measureTime_ = s.Collisions / rate;
-    pairClasses_ = PairClasses(start_.Side);
+    pairClasses_ = PairClasses(s.Resume ? s.Resume->Discs.Side : start_.Side);
     pairG_ = BlockedCurves(static_cast<size_t>(pairClasses_));
+    if (s.Resume && resumeError_.empty()) LoadCurves(*s.Resume);
   }
 
+  /// Why the checkpoint of EosSettings::Resume could not be taken up ("": it was).
+  const std::string& ResumeError() const { return resumeError_; }
+
   EosResult Run() {
-    Equilibrate();
-    BeginMeasuring();
-    if (byTime_) {
-      MeasureByTime();
-    } else {
-      MeasureByCollisions();
+    if (phase_ == Phase::Equilibrating) {
+      Equilibrate();
+      phase_ = !byTime_ && s_.SettleUntilSteady ? Phase::Settling : Phase::Measuring;
+      if (phase_ == Phase::Measuring) BeginMeasuring();
+    }
+    if (phase_ == Phase::Settling) {
+      SettleUntilSteady();
+      BeginMeasuring();
+      phase_ = Phase::Measuring;
+    }
+    if (phase_ == Phase::Measuring) {
+      if (byTime_) {
+        MeasureByTime();
+      } else {
+        MeasureByCollisions();
+      }
+      phase_ = Phase::Done;
     }
     return Fill();
   }
@@ -336,48 +477,51 @@ class PointRun {
     if (byTime_) {
       while (dynamics_->Time() < settleTime_) Advance(settleTime_, virial);
     } else {
-      for (int64_t c = 0; c < equilibration_; ++c) Advance(Never, virial);
-      if (s_.SettleUntilSteady) SettleUntilSteady();
+      while (equilibrated_ < equilibration_) {
+        Advance(Never, virial);
+        ++equilibrated_;
+        MaybeCheckpoint();
+      }
     }
   }
 
-  // What one window of settling measured: Z with the error of its five blocks, |Psi6| at
-  // its end.
-  struct Window {
-    double Z = 0, Error = 0, Psi6 = 0;
-  };
-
-  Window SettleWindow(int64_t collisions) {
-    constexpr int Parts = 5;
-    std::vector<double> parts;
+  // One window of settling, in SettleParts parts of equal collision count, from where it
+  // stands (settlePart_, settleCount_).
+  static constexpr int SettleParts = 5;
+  Window SettleWindow() {
     double virial = 0;
-    for (int p = 0; p < Parts; ++p) {
-      const double integral0 = dynamics_->KineticIntegral();
-      double sum = 0;
-      for (int64_t c = 0; c < collisions / Parts; ++c) {
-        if (Advance(Never, virial)) sum += virial;
+    const int64_t per = settleWindow_ / SettleParts;
+    for (; settlePart_ < SettleParts; ++settlePart_, settleCount_ = 0) {
+      if (settleCount_ == 0) {
+        partIntegral0_ = dynamics_->KineticIntegral();
+        partSum_ = 0;
       }
-      const double integral = dynamics_->KineticIntegral() - integral0;
-      if (integral > 0) parts.push_back(CompressibilityFactor(sum, integral, s_.Discs));
+      while (settleCount_ < per) {
+        if (Advance(Never, virial)) partSum_ += virial;
+        ++settleCount_;
+        MaybeCheckpoint();
+      }
+      const double integral = dynamics_->KineticIntegral() - partIntegral0_;
+      if (integral > 0) parts_.push_back(CompressibilityFactor(partSum_, integral, s_.Discs));
     }
-    const BlockMean m = MeanOfBlocks(parts);
+    const BlockMean m = MeanOfBlocks(parts_);
+    parts_.clear();
+    settlePart_ = 0;
     const DiscStart now = dynamics_->Configuration();
     return {m.Mean, m.Error, std::abs(MeanBondOrder(LocalBondOrder(now, 6, BondCutoff(now))))};
   }
 
   // Windows of the equilibration's length until the last two agree with the one before.
   void SettleUntilSteady() {
-    const int64_t window = std::max<int64_t>(equilibration_, 5 * s_.Discs);
     const auto agree = [](const Window& a, const Window& b) {
       return std::fabs(a.Z - b.Z) <= 4 * std::hypot(a.Error, b.Error) && std::fabs(a.Psi6 - b.Psi6) <= 0.02;
     };
-    std::vector<Window> seen;
     while (settleWindows_ < s_.MostSettleWindows) {
-      seen.push_back(SettleWindow(window));
+      seen_.push_back(SettleWindow());
       ++settleWindows_;
-      equilibration_ += window / 5 * 5;
-      const size_t k = seen.size();
-      if (k >= 3 && agree(seen[k - 3], seen[k - 2]) && agree(seen[k - 3], seen[k - 1])) {
+      equilibration_ += settleWindow_ / SettleParts * SettleParts;
+      const size_t k = seen_.size();
+      if (k >= 3 && agree(seen_[k - 3], seen_[k - 2]) && agree(seen_[k - 3], seen_[k - 1])) {
         steady_ = true;
         return;
       }
@@ -405,10 +549,6 @@ class PointRun {
       if (!now.X.empty()) {
         Observe(now);
         psi6_.push_back(std::abs(MeanBondOrder(LocalBondOrder(now, 6, BondCutoff(now)))));
-        if (s_.Checkpoint && std::chrono::steady_clock::now() - lastCheckpoint_ >=
-                                 std::chrono::duration<double>(s_.CheckpointSeconds)) {
-          TellCheckpoint(now);
-        }
       }
     }
   }
@@ -438,6 +578,7 @@ class PointRun {
       }
       Record(virial);
       if (static_cast<int>(static_cast<double>(measured_) / s_.Collisions * s_.Blocks) > block) CloseBlock();
+      MaybeCheckpoint();
     }
   }
 
@@ -560,22 +701,184 @@ class PointRun {
     r.Diffusion = span > 0 ? msd / (4 * span) : 0.0;
   }
 
-  void TellCheckpoint(const DiscStart& now) {
+  // Everything a checkpoint holds besides the engine, in one list for saving and loading:
+  // the settings it must be taken up with (checked by Load), where the run stands, and what
+  // it has gathered.
+  template <class Io>
+  void Fields(Io& io) {
+    int discs = s_.Discs, blocks = s_.Blocks, classes = s_.SpeedClasses, settle = s_.SettleUntilSteady;
+    int mostWindows = s_.MostSettleWindows, start = static_cast<int>(s_.Start);
+    int64_t collisions = s_.Collisions, startKey = StartKey(s_);
+    double packing = s_.Packing, perDisc = s_.EquilibrationPerDisc;
+    io.Count("discs", discs);
+    io.Real("packing", packing);
+    io.Count("measure-collisions", collisions);
+    io.Real("equilibrate-per-disc", perDisc);
+    io.Count("blocks", blocks);
+    io.Count("speed-classes", classes);
+    io.Count("start", start);
+    io.Count("start-key", startKey);
+    io.Count("settle", settle);
+    io.Count("most-settle-windows", mostWindows);
+    const auto must = [&io](bool same, const char* what) {
+      if (!same) io.Fail(std::string("the checkpoint is of a run with another ") + what);
+    };
+    must(discs == s_.Discs, "number of discs");
+    must(packing == s_.Packing, "packing fraction");
+    must(collisions == s_.Collisions, "number of collisions to measure");
+    must(perDisc == s_.EquilibrationPerDisc, "equilibration");
+    must(blocks == s_.Blocks, "number of blocks");
+    must(classes == s_.SpeedClasses, "number of speed classes");
+    must(start == static_cast<int>(s_.Start) && startKey == StartKey(s_), "start");
+    must(settle == static_cast<int>(s_.SettleUntilSteady) && mostWindows == s_.MostSettleWindows, "settling");
+    int phase = static_cast<int>(phase_);
+    io.Count("phase", phase);
+    if (phase < 0 || phase > static_cast<int>(Phase::Done)) io.Fail("a phase that is none");
+    phase_ = static_cast<Phase>(phase);
+    io.Real("kinetic0", kinetic0_);
+    io.Real("px0", px0_);
+    io.Real("py0", py0_);
+    io.Count("equilibration", equilibration_);
+    io.Count("equilibrated", equilibrated_);
+    io.Count("done", done_);
+    io.Real("smallest", smallest_);
+    io.Real("seconds", secondsBefore_);
+    io.Count("settle-windows", settleWindows_);
+    io.Count("steady", steady_);
+    io.Rows("settle-seen", seen_, {&Window::Z, &Window::Error, &Window::Psi6});
+    io.Count("settle-part", settlePart_);
+    io.Count("settle-count", settleCount_);
+    io.Reals("settle-parts", parts_);
+    io.Real("settle-part-sum", partSum_);
+    io.Real("settle-part-integral0", partIntegral0_);
+    io.Count("sample-every", sampleEvery_);
+    io.Count("measured", measured_);
+    io.Real("time0", time0_);
+    io.Real("integral0", integral0_);
+    io.Real("sum", sum_);
+    io.Real("block-sum", blockSum_);
+    io.Real("block-integral0", blockIntegral0_);
+    io.Real("block-time0", blockTime0_);
+    io.Reals("block-z", blocks_);
+    io.Rows("series", series_, {&EosBlock::End, &EosBlock::Z, &EosBlock::KT});
+    io.Reals("psi6", psi6_);
+    io.Count("observed", observed_);
+    io.Real("psi4", psi4_);
+    io.Reals("way-x", wayX_);
+    io.Reals("way-y", wayY_);
+    io.Reals("last-x", lastX_);
+    io.Reals("last-y", lastY_);
+    io.Reals("first-x", firstX_);
+    io.Reals("first-y", firstY_);
+    io.Real("sampled-from", sampledFrom_);
+    io.Real("sampled-until", sampledUntil_);
+    io.Count("complete", complete_);
+  }
+
+  // A checkpoint now, if one is due: after every CheckpointEvery-th collision, or once
+  // CheckpointSeconds have passed (the clock looked at every 4096 collisions).
+  void MaybeCheckpoint() {
+    if (!s_.Checkpoint || !exact_ || done_ == checkpointedAt_) return;
+    const bool counted = s_.CheckpointEvery > 0 && done_ % s_.CheckpointEvery == 0;
+    if (counted || ((done_ & 4095) == 0 && std::chrono::steady_clock::now() - lastCheckpoint_ >=
+                                                std::chrono::duration<double>(s_.CheckpointSeconds))) {
+      TellCheckpoint();
+    }
+  }
+
+  void TellCheckpoint() {
     LabConfiguration c;
-    c.Discs = now;
+    c.Discs = dynamics_->Configuration();
     c.Time = dynamics_->Time();
     c.Collisions = done_;
     c.Seed = s_.Seed;
+    c.Run.emplace();
+    const double before = secondsBefore_;
+    secondsBefore_ += Seconds();
+    Saver saver(c.Run->Items);
+    Fields(saver);
+    secondsBefore_ = before;
+    saver.Counts("speed-counts", speeds_.Counts());
+    SaveCurves(saver);
+    c.Run->Engine = exact_->Engine().Save();
     s_.Checkpoint(c);
     lastCheckpoint_ = std::chrono::steady_clock::now();
+    checkpointedAt_ = done_;
   }
+
+  // The sums of the pair distributions (BlockedCurves) saved and taken back.
+  void SaveCurves(Saver& saver) const {
+    std::vector<double> sums;
+    std::vector<int64_t> counts;
+    for (const auto& [name, curves] : {std::pair{"contact-g", &contactG_}, std::pair{"pair-g", &pairG_}}) {
+      curves->Save(sums, counts);
+      saver.Reals((std::string(name) + "-sums").c_str(), sums);
+      saver.Counts((std::string(name) + "-counts").c_str(), counts);
+    }
+  }
+  void LoadCurves(const LabConfiguration& from) {
+    Loader loader(from.Run->Items);
+    for (const auto& [name, curves] : {std::pair{"contact-g", &contactG_}, std::pair{"pair-g", &pairG_}}) {
+      std::vector<double> sums;
+      std::vector<int64_t> counts;
+      loader.Reals((std::string(name) + "-sums").c_str(), sums);
+      loader.Counts((std::string(name) + "-counts").c_str(), counts);
+      if (loader.Error().empty() && !curves->Resume(sums, counts)) loader.Fail(std::string(name) + " not of its classes");
+    }
+    resumeError_ = loader.Error();
+  }
+
+  // Takes up the run of a checkpoint; resumeError_ says why it could not.
+  void Load(const LabConfiguration& from) {
+    if (model_ != LabModel::Exact) {
+      resumeError_ = "only a run of the exact model can be taken up";
+      return;
+    }
+    if (!from.Run) {
+      resumeError_ = "the file is a configuration only, with no run to go on with";
+      return;
+    }
+    if (from.Seed != s_.Seed) {
+      resumeError_ = "the checkpoint is of a run with another seed";
+      return;
+    }
+    Loader loader(from.Run->Items);
+    Fields(loader);
+    std::vector<int64_t> counts;
+    loader.Counts("speed-counts", counts);
+    if (loader.Error().empty() && !speeds_.Resume(counts)) loader.Fail("speed counts of other classes");
+    // The lists that are indexed by disc or class must be whole.
+    const size_t n = static_cast<size_t>(s_.Discs);
+    for (const std::vector<double>* v : {&wayX_, &wayY_, &lastX_, &lastY_, &firstX_, &firstY_}) {
+      if (v->size() != (observed_ > 0 ? n : 0)) loader.Fail("observables not of every disc");
+    }
+    if (psi6_.size() > static_cast<size_t>(observed_) || settlePart_ < 0 || settlePart_ > SettleParts ||
+        settleCount_ < 0 || sampleEvery_ < 1 || measured_ < 0 || equilibrated_ < 0) {
+      loader.Fail("counts that do not fit together");
+    }
+    if (from.Run->Engine.Discs.size() != n || from.Run->Engine.Collisions != done_ || from.Collisions != done_) {
+      loader.Fail("an engine that did not run this measurement");
+    }
+    if (!loader.Error().empty()) {
+      resumeError_ = loader.Error();
+      return;
+    }
+    try {
+      auto exact = std::make_unique<ExactDynamics>(from.Run->Engine, kinetic0_);
+      exact_ = exact.get();
+      dynamics_ = std::move(exact);
+    } catch (const std::invalid_argument& e) {
+      resumeError_ = std::string("the engine's state is not one: ") + e.what();
+      return;
+    }
+    checkpointedAt_ = done_;
+  }
+
+  double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count(); }
 
   EosResult Fill() {
     smallest_ = std::fmin(smallest_, dynamics_->Smallest());
-    if (s_.Checkpoint) {
-      const DiscStart now = dynamics_->Configuration();
-      if (!now.X.empty()) TellCheckpoint(now);
-    }
+    if (s_.Checkpoint && exact_) TellCheckpoint();
     if (s_.Finished) {
       const DiscStart now = dynamics_->Configuration();
       if (!now.X.empty()) s_.Finished(now);
@@ -629,7 +932,7 @@ class PointRun {
       r.MeanFreePath = r.MeanFreeTime * std::sqrt(3.14159265358979323846 * kT / 2);
     }
     r.EnskogFreeTime = 1 / EnskogCollisionRate(s_.Packing, kT, Diameter);
-    r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+    r.Seconds = secondsBefore_ + Seconds();
     r.CollisionsPerSecond = r.Seconds > 0 ? done_ / r.Seconds : 0.0;
     return r;
   }
@@ -641,6 +944,21 @@ class PointRun {
   const std::function<void(double)>& progress_;
   DiscStart start_;
   std::unique_ptr<Dynamics> dynamics_;
+  const ExactDynamics* exact_ = nullptr;  // dynamics_ of the exact model, else nullptr
+  std::string resumeError_;
+  Phase phase_ = Phase::Equilibrating;
+  double secondsBefore_ = 0;  // wall clock of the run before it was taken up [s]
+  int64_t checkpointedAt_ = -1;  // done_ at the last checkpoint
+  int64_t equilibrated_ = 0;  // collisions sought in the first equilibration so far
+  // Settling (SettleUntilSteady): the window's length, the windows seen, and how far the
+  // present window has come: its part, the collisions sought in that part, the parts'
+  // values, the part's virial sum and where its kinetic integral started.
+  int64_t settleWindow_ = 0;
+  std::vector<Window> seen_;
+  int settlePart_ = 0;
+  int64_t settleCount_ = 0;
+  std::vector<double> parts_;
+  double partSum_ = 0, partIntegral0_ = 0;
   double kinetic0_ = 0, px0_ = 0, py0_ = 0;
   bool byTime_ = false;
   int64_t equilibration_ = 0;  // collisions before measuring, the settling windows included
@@ -672,9 +990,17 @@ class PointRun {
 
 }  // namespace
 
+std::string ResumeRefusal(LabModel model, const EosSettings& s) {
+  if (!s.Resume) return "";
+  const std::function<void(double)> none;
+  return PointRun(model, s, none).ResumeError();
+}
+
 EosResult RunEosPoint(LabModel model, const EosSettings& s,
                       const std::function<void(double)>& progress) {
-  EosResult r = PointRun(model, s, progress).Run();
+  PointRun run(model, s, progress);
+  if (!run.ResumeError().empty()) throw std::invalid_argument(run.ResumeError());
+  EosResult r = run.Run();
   if (progress) progress(1.0);
   return r;
 }

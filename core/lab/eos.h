@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/lab/configuration.h"
@@ -50,10 +51,18 @@ struct EosSettings {
   /// own (as the square start does for that seed) at the configuration's kinetic energy. The
   /// mean velocity is taken off either way.
   std::shared_ptr<const LabConfiguration> From;
-  /// Told the run's configuration at its end and every CheckpointSeconds of wall clock
-  /// (at the next speed sample), for a file to start from; empty: none. Exact model only.
+  /// Told the run's configuration, with all it needs to go on (LabConfiguration::Run), at
+  /// its end, every CheckpointSeconds of wall clock (looked at every 4096 collisions) and,
+  /// with CheckpointEvery, after every CheckpointEvery-th collision of the run (settling
+  /// included), for a file to start from or to take the run up from; empty: none. Exact
+  /// model only. Telling it changes nothing in the run.
   std::function<void(const LabConfiguration&)> Checkpoint;
   double CheckpointSeconds = 600;       ///< [s]
+  int64_t CheckpointEvery = 0;          ///< collisions between checkpoints (0: by the clock only)
+  /// A checkpoint of this very run (LabConfiguration::Run set) to go on from instead of
+  /// starting: the run then ends as it would have without the stop, bit for bit (but its
+  /// wall-clock time). Check it with ResumeRefusal first.
+  std::shared_ptr<const LabConfiguration> Resume;
   /// Told the run's configuration at its end (exact model), for a picture of it; empty: none.
   std::function<void(const DiscStart&)> Finished;
   /// After the EquilibrationPerDisc collisions, go on settling (exact model) in windows of
@@ -158,10 +167,17 @@ bool MakeStart(const EosSettings& settings, DiscStart& start);
 /// and the classic model has room for at most 1000 molecules.
 const char* EosRefusal(LabModel model, const EosSettings& settings);
 
+/// Why `settings.Resume` cannot be taken up as the run of `model` with these settings, or ""
+/// if it can: the checkpoint must be of the exact model with the same discs, packing
+/// fraction, seed, start, numbers of collisions, blocks, speed classes and settling, and its
+/// saved state whole and consistent.
+std::string ResumeRefusal(LabModel model, const EosSettings& settings);
+
 /// Runs one point. The exact model equilibrates and measures for the given numbers of
 /// collisions; the classic model flies for the time the exact motion needs for them (at the
 /// collision rate that Henderson's Z implies) and counts the collisions it performs in that
 /// time. `progress` (may be empty) is told the fraction done now and then. The classic model
-/// overwrites SimState. Call only when EosRefusal gives nullptr.
+/// overwrites SimState. Call only when EosRefusal gives nullptr (and, with settings.Resume,
+/// ResumeRefusal "").
 EosResult RunEosPoint(LabModel model, const EosSettings& settings,
                       const std::function<void(double)>& progress);

@@ -179,3 +179,34 @@ std::vector<double> BlockedCurves::Error() const {
   }
   return error;
 }
+
+void BlockedCurves::Save(std::vector<double>& sums, std::vector<int64_t>& counts) const {
+  counts.assign(1, count_);
+  counts.insert(counts.end(), counts_.begin(), counts_.end());
+  sums = total_;
+  for (const std::vector<double>& block : sums_) sums.insert(sums.end(), block.begin(), block.end());
+}
+
+bool BlockedCurves::Resume(const std::vector<double>& sums, const std::vector<int64_t>& counts) {
+  // A block holds a curve exactly when it has a configuration, the total when any has.
+  if (counts.empty() || counts[0] < 0) return false;
+  int64_t filled = counts[0] > 0 ? 1 : 0, sum = 0;
+  for (size_t b = 1; b < counts.size(); ++b) {
+    if (counts[b] < 0) return false;
+    filled += counts[b] > 0;
+    sum += counts[b];
+  }
+  if (sum != counts[0] || sums.size() != static_cast<size_t>(filled) * length_) return false;
+  count_ = counts[0];
+  counts_.assign(counts.begin() + 1, counts.end());
+  size_t at = 0;
+  const auto take = [&](std::vector<double>& curve, bool has) {
+    curve.clear();
+    if (has) curve.assign(sums.begin() + at, sums.begin() + at + length_);
+    at += has ? length_ : 0;
+  };
+  take(total_, count_ > 0);
+  sums_.resize(counts_.size());
+  for (size_t b = 0; b < counts_.size(); ++b) take(sums_[b], counts_[b] > 0);
+  return true;
+}

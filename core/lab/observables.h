@@ -76,6 +76,12 @@ class BlockedCurves {
   std::vector<std::vector<double>> BlockMeans() const;
   /// Each value's standard error from BlockMeans (MeanOfBlocks; 0 with fewer than two).
   std::vector<double> Error() const;
+  /// Its sums, for a run saved in the middle: `counts` the configurations in all and in each
+  /// block, `sums` the total curve and each non-empty block's curve one after the other.
+  void Save(std::vector<double>& sums, std::vector<int64_t>& counts) const;
+  /// Takes back what Save gave for curves of the same length; false (nothing changed) for
+  /// lists that do not fit together.
+  bool Resume(const std::vector<double>& sums, const std::vector<int64_t>& counts);
 
  private:
   size_t length_;

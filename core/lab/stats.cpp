@@ -207,6 +207,18 @@ void SpeedTest::Add(double speed, double kinetic) {
   ++samples_;
 }
 
+bool SpeedTest::Resume(const std::vector<int64_t>& counts) {
+  if (counts.size() != counts_.size()) return false;
+  int64_t samples = 0;
+  for (int64_t c : counts) {
+    if (c < 0) return false;
+    samples += c;
+  }
+  counts_ = counts;
+  samples_ = samples;
+  return true;
+}
+
 double SpeedTest::ChiSquare() const {
   if (samples_ == 0) return 0.0;
   const double expected = static_cast<double>(samples_) / counts_.size();

@@ -101,6 +101,11 @@ class SpeedTest {
   int64_t Samples() const { return samples_; }
   double ChiSquare() const;  ///< sum over the classes of (observed - expected)^2 / expected
   int DegreesOfFreedom() const { return static_cast<int>(counts_.size()) - 1; }
+  /// Samples in each class, for a run saved in the middle.
+  const std::vector<int64_t>& Counts() const { return counts_; }
+  /// Takes back Counts() of a test of the same classes and discs; false (nothing changed)
+  /// for a list of another length or with a negative count.
+  bool Resume(const std::vector<int64_t>& counts);
   double PValue() const { return ChiSquareTail(ChiSquare(), DegreesOfFreedom()); }
 
  private:

@@ -1,0 +1,242 @@
+// A measurement of the exact model stopped at a checkpoint and taken up from it ends with
+// the result of the run straight through, bit for bit (its wall-clock time aside): in the
+// equilibration, in the settling, in the measurement, just after a block, a renumbering or
+// a moving back of the clock, and at the end; checkpoints that do not fit the run are refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/lab/configuration.h"
+#include "core/lab/eos.h"
+
+namespace {
+
+// Every figure of a result but the wall clock's, as bits.
+std::vector<double> Figures(const EosResult& r) {
+  std::vector<double> f = {r.Z, r.ZError, r.EnergyDrift, r.MomentumDrift, r.SmallestRatio,
+                           static_cast<double>(r.Collisions), static_cast<double>(r.Equilibration),
+                           r.CollisionsPerDisc, r.MeasuredTime, static_cast<double>(r.Steps), r.SpeedChiSquare,
+                           static_cast<double>(r.SpeedDegrees), r.SpeedP, static_cast<double>(r.SpeedSamples),
+                           static_cast<double>(r.Complete), static_cast<double>(r.Seed),
+                           static_cast<double>(r.SettleWindows), static_cast<double>(r.Steady), r.ZFirstHalf,
+                           r.ZSecondHalf, r.ZHalvesError, r.Psi6FirstHalf, r.Psi6SecondHalf, r.Psi6HalvesError,
+                           static_cast<double>(r.Psi6Samples), r.Psi4, r.Psi6, r.Psi6Susceptibility, r.ContactG,
+                           r.ZContact, r.MeanFreeTime, r.EnskogFreeTime, r.MeanFreePath,
+                           r.MeanSquaredDisplacement, r.Diffusion};
+  f.insert(f.end(), {r.ContactGError, r.ZContactError});
+  f.insert(f.end(), r.PairG.begin(), r.PairG.end());
+  f.insert(f.end(), r.PairGError.begin(), r.PairGError.end());
+  for (const EosBlock& b : r.Series) f.insert(f.end(), {b.End, b.Z, b.KT});
+  return f;
+}
+
+bool SameBits(const EosResult& a, const EosResult& b) {
+  const std::vector<double> fa = Figures(a), fb = Figures(b);
+  return fa.size() == fb.size() && std::memcmp(fa.data(), fb.data(), fa.size() * sizeof(double)) == 0;
+}
+
+int64_t Count(const LabConfiguration& c, const std::string& name) {
+  for (const SavedItem& item : c.Run->Items) {
+    if (item.Name == name && item.Count && item.Counts.size() == 1) return item.Counts[0];
+  }
+  ADD_FAILURE() << "no " << name;
+  return -1;
+}
+
+int64_t Listed(const LabConfiguration& c, const std::string& name) {
+  for (const SavedItem& item : c.Run->Items) {
+    if (item.Name == name) return static_cast<int64_t>(item.Reals.size());
+  }
+  return -1;
+}
+
+// The run straight through, with its checkpoints (every s.CheckpointEvery collisions) kept.
+struct Straight {
+  EosResult Result;
+  std::vector<std::shared_ptr<const LabConfiguration>> Checkpoints;
+};
+
+Straight RunStraight(EosSettings s) {
+  Straight out;
+  s.Checkpoint = [&out](const LabConfiguration& c) {
+    out.Checkpoints.push_back(std::make_shared<const LabConfiguration>(c));
+  };
+  out.Result = RunEosPoint(LabModel::Exact, s, {});
+  return out;
+}
+
+// The whole state of two checkpoints is the same to the bit, the wall clock aside.
+bool SameState(const LabConfiguration& a, const LabConfiguration& b) {
+  const auto same = [](const void* x, const void* y, size_t bytes) { return std::memcmp(x, y, bytes) == 0; };
+  if (a.Collisions != b.Collisions || !same(&a.Time, &b.Time, sizeof a.Time) || !a.Run || !b.Run ||
+      a.Run->Items.size() != b.Run->Items.size()) {
+    return false;
+  }
+  for (size_t k = 0; k < a.Run->Items.size(); ++k) {
+    const SavedItem &x = a.Run->Items[k], &y = b.Run->Items[k];
+    if (x.Name != y.Name || x.Count != y.Count || x.Counts != y.Counts || x.Reals.size() != y.Reals.size()) return false;
+    if (x.Name != "seconds" && !same(x.Reals.data(), y.Reals.data(), x.Reals.size() * sizeof(double))) return false;
+  }
+  const EngineState &e = a.Run->Engine, &f = b.Run->Engine;
+  if (!same(&e.Now, &f.Now, sizeof e.Now) || !same(&e.Origin, &f.Origin, sizeof e.Origin) ||
+      e.Collisions != f.Collisions || e.Events != f.Events || e.NextUpkeep != f.NextUpkeep ||
+      e.Discs.size() != f.Discs.size()) {
+    return false;
+  }
+  for (size_t k = 0; k < e.Discs.size(); ++k) {
+    const EngineDisc &x = e.Discs[k], &y = f.Discs[k];
+    const double rx[] = {x.X, x.Y, x.Vx, x.Vy, x.T, x.Event, x.KeptTime};
+    const double ry[] = {y.X, y.Y, y.Vx, y.Vy, y.T, y.Event, y.KeptTime};
+    const int64_t cx[] = {x.Id, x.Changes, x.Partner, x.PartnerChanges, x.Cx, x.Cy, x.Place, x.KeptPartner, x.KeptChanges};
+    const int64_t cy[] = {y.Id, y.Changes, y.Partner, y.PartnerChanges, y.Cx, y.Cy, y.Place, y.KeptPartner, y.KeptChanges};
+    if (!same(rx, ry, sizeof rx) || !same(cx, cy, sizeof cx)) return false;
+  }
+  return true;
+}
+
+// The run taken up from `from`: its result, and its own checkpoints (as often as the
+// straight run's) the same as the straight run's at the same collisions.
+EosResult Resumed(EosSettings s, const Straight& straight, size_t from) {
+  s.Resume = straight.Checkpoints[from];
+  EXPECT_EQ(ResumeRefusal(LabModel::Exact, s), "");
+  const Straight again = RunStraight(s);
+  // The first few after the stop and the one at the end (which a run taken up at its end
+  // writes again).
+  const size_t later = straight.Checkpoints.size() - from - 1;
+  EXPECT_EQ(again.Checkpoints.size(), std::max<size_t>(later, 1));
+  for (size_t k = 0; k < std::min(again.Checkpoints.size(), later); ++k) {
+    if (k >= 3 && k + 1 < later) continue;
+    EXPECT_TRUE(SameState(*again.Checkpoints[k], *straight.Checkpoints[from + 1 + k]))
+        << "checkpoint " << k << " after taking up differs";
+  }
+  EXPECT_TRUE(!again.Checkpoints.empty() && SameState(*again.Checkpoints.back(), *straight.Checkpoints.back()));
+  return again.Result;
+}
+
+// What a checkpoint is chosen for: the first that the test holds of the straight run's.
+using Choice = std::function<bool(const LabConfiguration& c, const LabConfiguration* before)>;
+
+void ResumeAt(const EosSettings& s, const Straight& straight, const char* what, const Choice& choose) {
+  SCOPED_TRACE(what);
+  for (size_t k = 0; k < straight.Checkpoints.size(); ++k) {
+    const LabConfiguration* before = k > 0 ? straight.Checkpoints[k - 1].get() : nullptr;
+    if (!choose(*straight.Checkpoints[k], before)) continue;
+    const EosResult r = Resumed(s, straight, k);
+    EXPECT_TRUE(SameBits(r, straight.Result)) << "taken up after collision " << straight.Checkpoints[k]->Collisions;
+    EXPECT_GT(r.Seconds, 0);
+    return;
+  }
+  ADD_FAILURE() << "no such checkpoint";
+}
+
+bool InPhase(const LabConfiguration& c, int phase) { return Count(c, "phase") == phase; }
+
+TEST(LabResume, EndsAsTheRunStraightThroughWhereverItStopped) {
+  EosSettings s;
+  s.Discs = 64;
+  s.Packing = 0.6;
+  s.Collisions = 6000;
+  s.EquilibrationPerDisc = 60;  // 1920 collisions, then windows of 1920 to settle
+  s.Blocks = 10;
+  s.SettleUntilSteady = true;
+  s.CheckpointEvery = 1;
+  const Straight straight = RunStraight(s);
+  ASSERT_GT(straight.Result.SettleWindows, 0);
+  // One checkpoint after every collision, and one at the end.
+  ASSERT_EQ(straight.Checkpoints.size(),
+            static_cast<size_t>(straight.Result.Equilibration + straight.Result.Collisions + 1));
+  ResumeAt(s, straight, "in the equilibration", [](const LabConfiguration& c, auto) { return c.Collisions == 700; });
+  ResumeAt(s, straight, "at the equilibration's last collision",
+           [](const LabConfiguration& c, auto) { return c.Collisions == 1920; });
+  ResumeAt(s, straight, "in a part of a settling window",
+           [](const LabConfiguration& c, auto) { return InPhase(c, 1) && Count(c, "settle-part") == 2; });
+  ResumeAt(s, straight, "after the first settling window",
+           [](const LabConfiguration& c, auto) { return InPhase(c, 1) && Count(c, "settle-windows") == 1; });
+  ResumeAt(s, straight, "at the first collision measured",
+           [](const LabConfiguration& c, auto) { return InPhase(c, 2) && Count(c, "measured") == 1; });
+  ResumeAt(s, straight, "just after a block closed", [](const LabConfiguration& c, const LabConfiguration* b) {
+    return b && InPhase(c, 2) && Listed(c, "block-z") == 3 && Listed(*b, "block-z") == 2;
+  });
+  ResumeAt(s, straight, "just after a speed sample", [](const LabConfiguration& c, auto) {
+    return InPhase(c, 2) && Count(c, "observed") == 2 && Count(c, "measured") % 320 == 0;
+  });
+  ResumeAt(s, straight, "just after a renumbering", [](const LabConfiguration& c, const LabConfiguration* b) {
+    return b && InPhase(c, 2) && c.Run->Engine.NextUpkeep != b->Run->Engine.NextUpkeep;
+  });
+  ResumeAt(s, straight, "at the last collision",
+           [](const LabConfiguration& c, auto) { return InPhase(c, 2) && Count(c, "measured") == 6000; });
+  ResumeAt(s, straight, "at the end", [](const LabConfiguration& c, auto) { return InPhase(c, 3); });
+}
+
+TEST(LabResume, EndsAsTheRunStraightThroughPastAMovingBackOfTheClock) {
+  // Nine discs at 0.1 pass t = 8192 after about 20000 collisions.
+  EosSettings s;
+  s.Discs = 9;
+  s.Packing = 0.1;
+  s.Collisions = 30000;
+  s.EquilibrationPerDisc = 100;
+  s.CheckpointEvery = 50;
+  const Straight straight = RunStraight(s);
+  ASSERT_GT(straight.Checkpoints.back()->Run->Engine.Origin, 0) << "the clock never moved back";
+  ResumeAt(s, straight, "just after the clock moved back", [](const LabConfiguration& c, const LabConfiguration* b) {
+    return b && c.Run->Engine.Origin != b->Run->Engine.Origin;
+  });
+  ResumeAt(s, straight, "in the equilibration", [](const LabConfiguration& c, auto) { return c.Collisions == 200; });
+}
+
+TEST(LabResume, RefusesACheckpointOfAnotherRun) {
+  EosSettings s;
+  s.Discs = 36;
+  s.Packing = 0.4;
+  s.Collisions = 2000;
+  s.EquilibrationPerDisc = 20;
+  s.CheckpointEvery = 500;
+  const Straight straight = RunStraight(s);
+  ASSERT_GE(straight.Checkpoints.size(), 3u);
+  const std::shared_ptr<const LabConfiguration> good = straight.Checkpoints[1];
+  struct Case {
+    const char* what;
+    std::function<void(EosSettings&)> change;    // of the command
+    std::function<void(LabConfiguration&)> spoil;  // of the file
+    const char* error;
+  };
+  const auto none = [](auto&) {};
+  const Case cases[] = {
+      {"other N", [](EosSettings& e) { e.Discs = 49; }, none, "number of discs"},
+      {"other eta", [](EosSettings& e) { e.Packing = 0.41; }, none, "packing fraction"},
+      {"other seed", [](EosSettings& e) { e.Seed = 2; }, none, "seed"},
+      {"other collisions", [](EosSettings& e) { e.Collisions = 3000; }, none, "collisions"},
+      {"other equilibration", [](EosSettings& e) { e.EquilibrationPerDisc = 21; }, none, "equilibration"},
+      {"other blocks", [](EosSettings& e) { e.Blocks = 10; }, none, "blocks"},
+      {"other start", [](EosSettings& e) { e.Start = LabStart::Triangular; }, none, "start"},
+      {"settling asked for", [](EosSettings& e) { e.SettleUntilSteady = true; }, none, "settling"},
+      {"a configuration only", none, [](LabConfiguration& c) { c.Run.reset(); }, "configuration only"},
+      {"an item missing", none, [](LabConfiguration& c) { c.Run->Items.erase(c.Run->Items.begin() + 12); }, "no "},
+      {"a disc missing from the engine", none, [](LabConfiguration& c) { c.Run->Engine.Discs.pop_back(); },
+       "engine"},
+      {"an engine of other counts", none, [](LabConfiguration& c) { c.Run->Engine.Collisions += 1; }, "engine"},
+      {"an engine in no state", none, [](LabConfiguration& c) { c.Run->Engine.Discs[3].Partner = 99; },
+       "engine's state"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EosSettings e = s;
+    c.change(e);
+    auto file = std::make_shared<LabConfiguration>(*good);
+    c.spoil(*file);
+    e.Resume = file;
+    const std::string why = ResumeRefusal(LabModel::Exact, e);
+    EXPECT_NE(why.find(c.error), std::string::npos) << why;
+  }
+  EosSettings classic = s;
+  classic.Resume = good;
+  EXPECT_NE(ResumeRefusal(LabModel::Classic, classic), "");
+}
+
+}  // namespace

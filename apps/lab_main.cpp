@@ -58,6 +58,8 @@ struct LabCommand {
   std::vector<std::string> mergeDirs;
   std::string startFrom;  // a configuration file, or ""
   bool checkpoint = false;
+  int64_t checkpointEvery = 0;  // collisions; 0: by the clock only
+  bool resume = false;
   bool series = false;
   bool noSnapshots = false;
 };
@@ -143,6 +145,14 @@ series.csv (with --series), one row per block of every run: run, model, eta, see
 
 eos.png: Z against eta with error bars for each model, Henderson's curve and the
 reference points, the flags in the legend, 640 x 480 pixels for a slide.
+
+Stopping and going on: with --checkpoint each run of the exact model keeps its checkpoint in
+  configuration-RUN.txt (RUN its number in the sweep); the same command again with --resume
+  (and the same --out) takes each run up where its checkpoint left it and writes eos.csv,
+  replicas.csv and series.csv as one run straight through would have (all but the timing
+  columns: seconds, collisions_per_second), whatever --jobs. A checkpoint of another
+  command's run (other N, eta, seed, collisions, equilibration, blocks, start or settling),
+  or a file that is cut short or damaged, is refused.
 
 Exit status: 0 done, 1 the files could not be written, 2 a wrong command line.)";
 
@@ -334,9 +344,17 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
            "the format is in the manual."));
   from->type_name("FILE");
   eos.add_flag("--checkpoint", c.checkpoint,
-               Wrap("write each run's configuration, as --start-from reads it, to "
-                    "configuration-RUN.txt in the output folder at the end and every ten "
-                    "minutes (exact model)."));
+               Wrap("write each run's checkpoint to configuration-RUN.txt in the output folder "
+                    "at the end and every ten minutes (exact model): its configuration, as "
+                    "--start-from reads it, with all that --resume needs to go on with the run."));
+  AddNumber(eos, "--checkpoint-every", "C", c.checkpointEvery, int64_t{0},
+            "also write the checkpoints after every C collisions of each run (settling "
+            "included); implies --checkpoint. 0: by the clock only.");
+  eos.add_flag("--resume", c.resume,
+               Wrap("take up each run from its checkpoint in the output folder, left by a run of "
+                    "the same command that was stopped, and end it as if it had never stopped "
+                    "(bit for bit but the timing columns); runs without a checkpoint start "
+                    "afresh. Implies --checkpoint. A checkpoint of another sweep is refused."));
   AddNumber(eos, "--jobs", "J", c.jobs, 1,
             "threads the runs share (default: all cores); the output is the same whatever J.")
       ->default_str("all cores");
@@ -503,8 +521,32 @@ void AskForSnapshots(std::vector<SweepRun>& runs, const std::string& outDir,
   }
 }
 
-// A configuration file holds about 80 bytes a disc: room for ten million discs.
-constexpr size_t MostConfigurationBytes = size_t{1} << 30;
+// A configuration file holds about 80 bytes a disc, a checkpoint about 250: room for ten
+// million discs.
+constexpr size_t MostConfigurationBytes = size_t{1} << 32;
+
+std::string CheckpointPath(const std::string& outDir, int run) {
+  return (fs::path(outDir) / ("configuration-" + std::to_string(run) + ".txt")).string();
+}
+
+// --resume for one run: 0 taken up from its checkpoint at `path`, 3 none there (it starts
+// afresh), else the exit status (the reason told): 1 unreadable, 2 not a checkpoint of
+// this run.
+int TakeUp(const std::string& path, SweepRun& run) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return 3;
+  std::string text, error;
+  auto saved = std::make_shared<LabConfiguration>();
+  if (fileaccess::ReadWholeFile(path, text, MostConfigurationBytes) != 0) {
+    std::cerr << "hardspheres-lab: cannot read " << path << "\n";
+    return 1;
+  }
+  if (!ReadConfiguration(text, *saved, error)) return Refuse("--resume: " + path + ", " + error);
+  run.Settings.Resume = saved;
+  const std::string why = ResumeRefusal(run.Model, run.Settings);
+  if (!why.empty()) return Refuse("--resume: " + path + " is no checkpoint of run " + std::to_string(run.Index) + ": " + why);
+  return 0;
+}
 
 // hardspheres-lab eos.
 int Eos(LabCommand& command) {
@@ -535,20 +577,29 @@ int Eos(LabCommand& command) {
   std::vector<SweepRun> all = SweepRuns(plan);
   const auto snapshotFailed = std::make_shared<std::atomic<bool>>(false);
   if (!command.noSnapshots) AskForSnapshots(all, command.outDir, snapshotFailed);
-  if (command.checkpoint) {
-    for (SweepRun& run : all) {
+  const bool shard = command.shards > 0;
+  std::vector<SweepRun> runs = shard ? ShardRuns(all, command.shard, command.shards) : all;
+  if (command.checkpoint || command.checkpointEvery > 0 || command.resume) {
+    int resumed = 0;
+    for (SweepRun& run : runs) {
       if (run.Model != LabModel::Exact) continue;
-      const std::string path =
-          (fs::path(command.outDir) / ("configuration-" + std::to_string(run.Index) + ".txt")).string();
+      const std::string path = CheckpointPath(command.outDir, run.Index);
+      if (command.resume) {
+        const int status = TakeUp(path, run);
+        if (status == 1 || status == 2) return status;
+        resumed += status == 0;
+      }
+      run.Settings.CheckpointEvery = command.checkpointEvery;
       run.Settings.Checkpoint = [path](const LabConfiguration& c) {
         if (fileaccess::ReplaceFile(path, ConfigurationText(c)) != 0) {
           std::cerr << "hardspheres-lab: cannot write " << path << "\n";
         }
       };
     }
+    if (command.resume && resumed == 0) {
+      return Refuse("--resume: no checkpoint (configuration-RUN.txt) of these runs in " + command.outDir);
+    }
   }
-  const bool shard = command.shards > 0;
-  const std::vector<SweepRun> runs = shard ? ShardRuns(all, command.shard, command.shards) : all;
   const std::vector<EosResult> results = RunPoints(runs, command.jobs);
   const std::string replicas = ReplicaCsv(runs, results, static_cast<int>(all.size()));
   const std::string pairs = PairReplicaCsv(runs, results);

@@ -19,8 +19,8 @@
 // off). No two discs may overlap (centres closer than a diameter less a billionth, nearest
 // image: discs in contact are a rounding from a diameter apart).
 //
-// Version 2 (what the lab writes now; version 1 files are read as before) has the same lines
-// and, for a checkpoint of a run of the exact model, after the disc lines:
+// Version 2, a checkpoint of a run of the exact model (a configuration only is written as
+// version 1, as before), has the same lines and after the disc lines:
 //
 //   run-follows
 //   count NAME K v1 ... vK    the run's settings and its measurement so far (core/lab/eos.cpp
@@ -29,11 +29,14 @@
 //   engine N now origin collisions events next-upkeep      the engine (core/lab/engine_state.h)
 //   then N lines, one per slot: id x y vx vy t changes partner partner-changes cx cy place
 //        event kept-time kept-partner kept-changes   (an event or kept time "inf": none)
-//   checksum H                FNV-1a (64 bits, decimal) of every byte before this line
+//   checksum H                FNV-1a (64 bits, decimal) of the lines before this one (each
+//                             with an LF; comments and blank lines left out)
 //   end
 //
-// A version 2 file without run-follows is a configuration only, like version 1; one with it
-// lists at its discs the positions the engine gives at the time, and must agree with them.
+// Its reals, the disc lines' too, are hexadecimal floating point ("0x1.8p+1", "-0x0p+0",
+// "inf"): exact, and much faster to write and read than the shortest decimal (disc lines in
+// decimal are read too). Its disc lines are the positions the engine gives at the time (the
+// room is the engine's), and must agree with the engine's state.
 #pragma once
 
 #include <cstdint>

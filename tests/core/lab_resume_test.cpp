@@ -14,6 +14,7 @@
 
 #include "core/lab/configuration.h"
 #include "core/lab/eos.h"
+#include "tests/support/lab_state.h"
 
 namespace {
 
@@ -83,21 +84,7 @@ bool SameState(const LabConfiguration& a, const LabConfiguration& b) {
     if (x.Name != y.Name || x.Count != y.Count || x.Counts != y.Counts || x.Reals.size() != y.Reals.size()) return false;
     if (x.Name != "seconds" && !same(x.Reals.data(), y.Reals.data(), x.Reals.size() * sizeof(double))) return false;
   }
-  const EngineState &e = a.Run->Engine, &f = b.Run->Engine;
-  if (!same(&e.Now, &f.Now, sizeof e.Now) || !same(&e.Origin, &f.Origin, sizeof e.Origin) ||
-      e.Collisions != f.Collisions || e.Events != f.Events || e.NextUpkeep != f.NextUpkeep ||
-      e.Discs.size() != f.Discs.size()) {
-    return false;
-  }
-  for (size_t k = 0; k < e.Discs.size(); ++k) {
-    const EngineDisc &x = e.Discs[k], &y = f.Discs[k];
-    const double rx[] = {x.X, x.Y, x.Vx, x.Vy, x.T, x.Event, x.KeptTime};
-    const double ry[] = {y.X, y.Y, y.Vx, y.Vy, y.T, y.Event, y.KeptTime};
-    const int64_t cx[] = {x.Id, x.Changes, x.Partner, x.PartnerChanges, x.Cx, x.Cy, x.Place, x.KeptPartner, x.KeptChanges};
-    const int64_t cy[] = {y.Id, y.Changes, y.Partner, y.PartnerChanges, y.Cx, y.Cy, y.Place, y.KeptPartner, y.KeptChanges};
-    if (!same(rx, ry, sizeof rx) || !same(cx, cy, sizeof cx)) return false;
-  }
-  return true;
+  return labstate::SameEngine(a.Run->Engine, b.Run->Engine);
 }
 
 // The run taken up from `from`: its result, and its own checkpoints (as often as the

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "core/lab/eos.h"
 #include "io/lab/configuration.h"
 #include "tests/support/harness.h"
+#include "tests/support/lab_state.h"
 
 namespace {
 
@@ -19,6 +23,115 @@ LabConfiguration Sample() {
   c.Collisions = 9007199254740993;
   c.Seed = 18446744073709551615ULL;
   return c;
+}
+
+// A checkpoint of a short run, in its measurement.
+LabConfiguration MidRun() {
+  EosSettings s;
+  s.Discs = 25;
+  s.Packing = 0.5;
+  s.Collisions = 3000;
+  s.EquilibrationPerDisc = 20;
+  s.CheckpointEvery = 1000;
+  std::vector<LabConfiguration> saved;
+  s.Checkpoint = [&saved](const LabConfiguration& c) { saved.push_back(c); };
+  RunEosPoint(LabModel::Exact, s, {});
+  EXPECT_EQ(saved.size(), 4u);
+  return saved.at(1);
+}
+
+// The text with `from` (once) replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(LabConfiguration, ACheckpointReadsBackBitForBit) {
+  const LabConfiguration c = MidRun();
+  ASSERT_TRUE(c.Run);
+  const std::string text = ConfigurationText(c);
+  LabConfiguration back;
+  std::string error;
+  ASSERT_TRUE(ReadConfiguration(text, back, error)) << error;
+  ASSERT_TRUE(back.Run);
+  // Each double is written exactly (in hexadecimal), so the same text again means the same
+  // bits everywhere.
+  EXPECT_EQ(ConfigurationText(back), text);
+  EXPECT_EQ(back.Discs.X, c.Discs.X);
+  EXPECT_EQ(back.Discs.Vy, c.Discs.Vy);
+  EXPECT_EQ(back.Time, c.Time);
+  // And field by field, against the run's own state (not only against what was written).
+  ASSERT_EQ(back.Run->Items.size(), c.Run->Items.size());
+  for (size_t k = 0; k < c.Run->Items.size(); ++k) {
+    const SavedItem &a = c.Run->Items[k], &b = back.Run->Items[k];
+    EXPECT_TRUE(a.Name == b.Name && a.Count == b.Count && a.Counts == b.Counts && a.Reals.size() == b.Reals.size() &&
+                std::memcmp(a.Reals.data(), b.Reals.data(), a.Reals.size() * sizeof(double)) == 0)
+        << a.Name;
+  }
+  EXPECT_TRUE(labstate::SameEngine(c.Run->Engine, back.Run->Engine));
+  EXPECT_EQ(back.Run->Engine.Discs.size(), 25u);
+  EXPECT_NE(text.find(" inf "), std::string::npos);  // a disc with no collision set aside
+  // The run's reals in hexadecimal, exactly at the edges of the doubles too.
+  LabConfiguration edges = c;
+  const std::vector<double> extremes = {-0.0, 0.0, 5e-324, 2.225073858507201e-308, 2.2250738585072014e-308,
+                                        1.7976931348623157e308, -0.1, 1.0 / 3, -std::numeric_limits<double>::infinity()};
+  edges.Run->Items.push_back({"extremes", false, {}, extremes});
+  ASSERT_TRUE(ReadConfiguration(ConfigurationText(edges), back, error)) << error;
+  ASSERT_EQ(back.Run->Items.back().Reals.size(), extremes.size());
+  EXPECT_EQ(std::memcmp(back.Run->Items.back().Reals.data(), extremes.data(), extremes.size() * sizeof(double)), 0);
+  EXPECT_NE(ConfigurationText(edges).find(" -0x0p+0 0x0p+0 0x0.0000000000001p-1022 0x0.fffffffffffffp-1022 0x1p-1022 "
+                                          "0x1.fffffffffffffp+1023 -0x1.999999999999ap-4 0x1.5555555555555p-2 -inf\n"),
+            std::string::npos);
+  // Comments and CR LF ends leave the checksum whole.
+  std::string crlf = "# made by hand\r\n";
+  for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  ASSERT_TRUE(ReadConfiguration(crlf, back, error)) << error;
+  EXPECT_EQ(ConfigurationText(back), text);
+}
+
+TEST(LabConfiguration, RefusesADamagedOrInconsistentCheckpoint) {
+  const LabConfiguration c = MidRun();
+  const std::string good = ConfigurationText(c);
+  const size_t engine = good.find("\nengine ") + 1;
+  const std::string firstEngineDisc = good.substr(good.find('\n', engine) + 1, good.find('\n', good.find('\n', engine) + 1) - good.find('\n', engine) - 1);
+  const std::string lastItem = good.substr(good.rfind("\n", engine - 2) + 1, engine - 1 - good.rfind("\n", engine - 2) - 1);
+  LabConfiguration elsewhere = c;
+  elsewhere.Discs.X[3] += 1e-12;
+  LabConfiguration impossible = c;
+  impossible.Run->Engine.Discs[2].Place = 7;
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"cut short", good.substr(0, good.size() / 2), "cut short"},
+      {"cut short in a line", good.substr(0, good.size() - 30), "not \""},
+      {"a digit changed", Replaced(good, firstEngineDisc.substr(0, firstEngineDisc.find(' ')) + " ",
+                                   firstEngineDisc.substr(0, firstEngineDisc.find(' ')) + "0 "),
+       "checksum does not match"},
+      {"a field of a disc dropped", Replaced(good, firstEngineDisc, firstEngineDisc.substr(0, firstEngineDisc.rfind(' '))),
+       "16 numbers"},
+      {"an item of the wrong length", Replaced(good, lastItem, lastItem + " 1"), "K numbers"},
+      {"an engine line of another N", Replaced(good, "engine 25 ", "engine 24 "), "engine 25"},
+      {"a real not as written", Replaced(good, "real packing 1 0x1p-1", "real packing 1 0X1p-1"), "cannot use"},
+      {"a real of too many digits", Replaced(good, "real packing 1 0x1p-1", "real packing 1 0x1.00000000000000p-1"),
+       "cannot use"},
+      {"a real in decimal", Replaced(good, "real packing 1 0x1p-1", "real packing 1 0.5"), "cannot use"},
+      {"a real beyond the doubles", Replaced(good, "real packing 1 0x1p-1", "real packing 1 0x1p+1024"), "cannot use"},
+      {"a checksum that is none", Replaced(good, "checksum ", "checksum x"), "checksum H"},
+      {"no checksum", Replaced(good, "checksum ", "# checksum "), "not \"checksum H\""},
+      {"an engine elsewhere", ConfigurationText(elsewhere), "not where the disc lines are"},
+      {"an engine in no state", ConfigurationText(impossible), "no state an engine can be"},
+  };
+  for (const Case& k : cases) {
+    LabConfiguration read;
+    std::string error;
+    EXPECT_FALSE(ReadConfiguration(k.text, read, error)) << k.what;
+    EXPECT_NE(error.find(k.error), std::string::npos) << k.what << ": " << error;
+  }
 }
 
 TEST(LabConfiguration, ReadsBackBitForBit) {
@@ -42,6 +155,11 @@ TEST(LabConfiguration, ReadsBackBitForBit) {
   for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
   ASSERT_TRUE(ReadConfiguration(crlf, back, error)) << error;
   EXPECT_EQ(back.Discs.X, c.Discs.X);
+  EXPECT_FALSE(back.Run);
+  // A configuration without a run is written as version 1, as the lab always wrote it and
+  // its page exports it.
+  EXPECT_EQ(text.rfind("hardspheres-lab configuration 1\n", 0), 0u);
+  EXPECT_EQ(text.find("checksum"), std::string::npos);
 }
 
 TEST(LabConfiguration, RefusesWhatIsNotOneWithTheLine) {
@@ -56,7 +174,8 @@ TEST(LabConfiguration, RefusesWhatIsNotOneWithTheLine) {
     std::string text;
     const char* error;
   };
-  for (const Case& c : {Case{"", "line 1: not"}, Case{replaced("configuration 1", "configuration 2"), "line 1"},
+  for (const Case& c : {Case{"", "line 1: not"}, Case{replaced("configuration 1", "configuration 3"), "line 1"},
+                        Case{replaced("configuration 1", "configuration 2"), "checksum"},
                         Case{replaced("discs 16", "discs 2"), "line 2: cannot use '2' for discs"},
                         Case{replaced("discs 16", "discs 17"), "disc lines"},
                         Case{replaced("discs 16", "discs x"), "line 2"},

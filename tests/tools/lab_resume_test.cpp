@@ -1,0 +1,179 @@
+// hardspheres-lab eos --checkpoint-every and --resume: a sweep killed in the middle and run
+// again with --resume writes the files of the sweep run straight through (the timing columns
+// aside), also on several threads; checkpoints that do not fit the command are refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/lab/configuration.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+harness::Run RunLab(const std::string& dir, const std::string& args) {
+  return harness::RunTool(dir, HS_LAB_EXE, args);
+}
+
+// A CSV file without the columns of the wall clock (seconds, collisions_per_second).
+std::string Untimed(const std::string& path) {
+  std::istringstream lines(harness::ReadFile(path));
+  std::vector<bool> keep;
+  std::string out;
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::istringstream split(line);
+    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+    if (keep.empty()) {
+      for (const std::string& name : cells) keep.push_back(name != "seconds\r" && name != "seconds" &&
+                                                           name != "collisions_per_second" &&
+                                                           name != "collisions_per_second\r");
+    }
+    for (size_t k = 0; k < cells.size(); ++k) {
+      if (k >= keep.size() || keep[k]) out += cells[k] + ",";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// The phase a checkpoint file was written in (3: the run's end), or -1 for none.
+int PhaseOf(const std::string& path) {
+  LabConfiguration c;
+  std::string error;
+  if (!fs::exists(path) || !ReadConfiguration(harness::ReadFile(path), c, error) || !c.Run) return -1;
+  for (const SavedItem& item : c.Run->Items) {
+    if (item.Name == "phase" && item.Count) return static_cast<int>(item.Counts.at(0));
+  }
+  return -1;
+}
+
+// Four runs long enough to be killed in the middle: each writes a checkpoint every 20000 of
+// its 150000 collisions and more.
+constexpr const char* Sweep =
+    "eos --n 144 --eta 0.3,0.5 --collisions 150000 --equilibrate 40 --replicas 2 --settle --series";
+
+// Runs the sweep in the background until its first run has written a checkpoint in the
+// middle, and kills it (SIGKILL: nothing of its own is done at the end).
+void RunAndKill(const std::string& dir, const std::string& args, const std::string& out) {
+  const std::string command = "cd '" + dir + "' && ( '" HS_LAB_EXE "' " + args + " --out " + out +
+                              " > /dev/null 2>&1 & pid=$!; n=0; while ! grep -qs run-follows " + out +
+                              "/configuration-0.txt && [ $n -lt 3000 ]; do sleep 0.01; n=$((n + 1)); done; "
+                              "kill -9 $pid; wait $pid 2> /dev/null; exit 0 ) 2> /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// A checkpoint's text without its wall-clock time (and so its checksum): the whole state of
+// the run, every double exact.
+std::string StateText(const std::string& path) {
+  std::istringstream lines(harness::ReadFile(path));
+  std::string out;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("real seconds ", 0) != 0 && line.rfind("checksum ", 0) != 0) out += line + "\n";
+  }
+  return out;
+}
+
+TEST(LabResume, AKilledSweepTakenUpWritesTheFilesOfOneRunStraightThrough) {
+  const std::string dir = harness::FreshDir();
+  const harness::Run straight = RunLab(dir, std::string(Sweep) + " --jobs 1 --out straight");
+  ASSERT_EQ(straight.exitCode, 0) << straight.err;
+  // The same with its checkpoints at the end: the engine's and the measurement's whole state.
+  ASSERT_EQ(RunLab(dir, std::string(Sweep) + " --jobs 2 --checkpoint --out ends").exitCode, 0);
+  for (const char* file : {"eos.csv", "replicas.csv", "series.csv"}) {
+    EXPECT_EQ(Untimed(dir + "/ends/" + file), Untimed(dir + "/straight/" + file)) << file;
+  }
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const std::string out = std::string("stopped") + jobs;
+    const std::string args = std::string(Sweep) + " --checkpoint-every 20000 --jobs " + jobs;
+    RunAndKill(dir, args, out);
+    ASSERT_FALSE(fs::exists(dir + "/" + out + "/eos.csv")) << "the sweep ended before it was killed";
+    const int phase = PhaseOf(dir + "/" + out + "/configuration-0.txt");
+    EXPECT_GE(phase, 0);
+    EXPECT_LT(phase, 3) << "the first run had ended";
+    // Stopped again after going on a while, then to the end.
+    RunAndKill(dir, args + " --resume", out);
+    const harness::Run resumed = RunLab(dir, args + " --resume --out " + out);
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    for (const char* file : {"eos.csv", "replicas.csv", "series.csv"}) {
+      SCOPED_TRACE(file);
+      const std::string one = Untimed(dir + "/straight/" + file);
+      EXPECT_GT(one.size(), 100u);
+      EXPECT_EQ(Untimed(dir + "/" + out + "/" + file), one);
+    }
+    EXPECT_EQ(harness::ReadFile(dir + "/" + out + "/eos.png"), harness::ReadFile(dir + "/straight/eos.png"));
+    for (int run = 0; run < 4; ++run) {
+      const std::string name = "/configuration-" + std::to_string(run) + ".txt";
+      EXPECT_EQ(PhaseOf(dir + "/" + out + name), 3);
+      EXPECT_EQ(StateText(dir + "/" + out + name), StateText(dir + "/ends" + name)) << "the end of run " << run;
+    }
+    EXPECT_EQ(resumed.out.substr(0, resumed.out.find("Wrote")), straight.out.substr(0, straight.out.find("Wrote")));
+    // Taken up at their ends, the runs give their files once more.
+    const harness::Run again = RunLab(dir, args + " --resume --out " + out);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(Untimed(dir + "/" + out + "/eos.csv"), Untimed(dir + "/straight/eos.csv"));
+  }
+}
+
+TEST(LabResume, RefusesACheckpointThatDoesNotFitTheCommand) {
+  const std::string dir = harness::FreshDir();
+  const std::string base = "eos --n 36 --eta 0.4 --collisions 4000 --equilibrate 20 --seed 3";
+  ASSERT_EQ(RunLab(dir, base + " --checkpoint-every 1000 --out a").exitCode, 0);
+  const std::string text = harness::ReadFile(dir + "/a/configuration-0.txt");
+  const auto put = [&dir](const std::string& folder, const std::string& content) {
+    fs::create_directories(dir + "/" + folder);
+    std::ofstream(dir + "/" + folder + "/configuration-0.txt", std::ios::binary) << content;
+  };
+  // Cut short, as by a disk that filled up.
+  put("cut", text.substr(0, text.size() / 2));
+  // A digit of the first engine disc line changed.
+  std::string changed = text;
+  size_t digit = changed.find('.', changed.find('\n', changed.find("\nengine ") + 1)) + 3;
+  changed[digit] = changed[digit] == '9' ? '8' : static_cast<char>(changed[digit] + 1);
+  put("changed", changed);
+  // A configuration only (as the lab page exports): version 1, no run.
+  std::string plain = text.substr(0, text.find("run-follows\n"));
+  plain.replace(plain.find("configuration 2"), 15, "configuration 1");
+  put("plain", plain + "end\n");
+  // The second disc on the first.
+  std::string overlap = text;
+  const size_t first = overlap.find("discs-follow\n") + 13;
+  const size_t second = overlap.find('\n', first) + 1;
+  overlap.replace(second, overlap.find('\n', second) - second, overlap.substr(first, second - 1 - first));
+  put("overlap", overlap);
+  struct Case {
+    std::string args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"eos --n 49 --eta 0.4 --collisions 4000 --equilibrate 20 --seed 3 --out a", "number of discs"},
+      {"eos --n 36 --eta 0.41 --collisions 4000 --equilibrate 20 --seed 3 --out a", "packing fraction"},
+      {"eos --n 36 --eta 0.4 --collisions 4000 --equilibrate 20 --seed 4 --out a", "seed"},
+      {"eos --n 36 --eta 0.4 --collisions 5000 --equilibrate 20 --seed 3 --out a", "collisions"},
+      {"eos --n 36 --eta 0.4 --collisions 4000 --equilibrate 30 --seed 3 --out a", "equilibration"},
+      {base + " --start triangular --out a", "start"},
+      {base + " --settle --out a", "settling"},
+      {base + " --out cut", "cut short"},
+      {base + " --out changed", "checksum"},
+      {base + " --out plain", "configuration only"},
+      {base + " --out overlap", "overlapping"},
+      {base + " --out nothing", "no checkpoint"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const harness::Run r = RunLab(dir, c.args + " --resume");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");  // refused before any run
+  }
+}
+
+}  // namespace

@@ -852,8 +852,12 @@ class PointRun {
     for (const std::vector<double>* v : {&wayX_, &wayY_, &lastX_, &lastY_, &firstX_, &firstY_}) {
       if (v->size() != (observed_ > 0 ? n : 0)) loader.Fail("observables not of every disc");
     }
+    const int64_t settled = std::llround(s_.EquilibrationPerDisc * s_.Discs / 2.0) +
+                            static_cast<int64_t>(settleWindows_) * (settleWindow_ / SettleParts * SettleParts);
     if (psi6_.size() > static_cast<size_t>(observed_) || settlePart_ < 0 || settlePart_ > SettleParts ||
-        settleCount_ < 0 || sampleEvery_ < 1 || measured_ < 0 || equilibrated_ < 0) {
+        settleCount_ < 0 || settleCount_ > settleWindow_ / SettleParts || sampleEvery_ < 1 || measured_ < 0 ||
+        measured_ > s_.Collisions || equilibrated_ < 0 || equilibrated_ > equilibration_ || settleWindows_ < 0 ||
+        equilibration_ != settled || done_ < measured_) {
       loader.Fail("counts that do not fit together");
     }
     if (from.Run->Engine.Discs.size() != n || from.Run->Engine.Collisions != done_ || from.Collisions != done_) {

@@ -76,13 +76,8 @@ Straight RunStraight(EosSettings s) {
 bool SameState(const LabConfiguration& a, const LabConfiguration& b) {
   const auto same = [](const void* x, const void* y, size_t bytes) { return std::memcmp(x, y, bytes) == 0; };
   if (a.Collisions != b.Collisions || !same(&a.Time, &b.Time, sizeof a.Time) || !a.Run || !b.Run ||
-      a.Run->Items.size() != b.Run->Items.size()) {
+      !labstate::SameItems(a.Run->Items, b.Run->Items, "seconds")) {
     return false;
-  }
-  for (size_t k = 0; k < a.Run->Items.size(); ++k) {
-    const SavedItem &x = a.Run->Items[k], &y = b.Run->Items[k];
-    if (x.Name != y.Name || x.Count != y.Count || x.Counts != y.Counts || x.Reals.size() != y.Reals.size()) return false;
-    if (x.Name != "seconds" && !same(x.Reals.data(), y.Reals.data(), x.Reals.size() * sizeof(double))) return false;
   }
   return labstate::SameEngine(a.Run->Engine, b.Run->Engine);
 }

@@ -1,13 +1,35 @@
-// Whether two saved states of the lab's exact engine are the same to the last bit: for the
-// tests of checkpoints, in memory and through the file.
+// Whether two saved states of the lab's runs and exact engine are the same to the last bit:
+// for the tests of checkpoints, in memory and through the file.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
+#include <string>
+#include <vector>
+
+#include "core/lab/configuration.h"
 #include "core/lab/engine_state.h"
 
 namespace labstate {
+
+/// The same reals bit for bit (-0 is not 0), empty lists too.
+inline bool SameReals(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+/// The same named lists of a saved run, in the same order; the item named `unchecked` (the
+/// wall clock's) only by its name and length.
+inline bool SameItems(const std::vector<SavedItem>& a, const std::vector<SavedItem>& b,
+                      const std::string& unchecked = "") {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    const SavedItem &x = a[k], &y = b[k];
+    if (x.Name != y.Name || x.Count != y.Count || x.Counts != y.Counts || x.Reals.size() != y.Reals.size()) return false;
+    if (x.Name != unchecked && !SameReals(x.Reals, y.Reals)) return false;
+  }
+  return true;
+}
 
 /// Every field of the engine and of each disc equal, the reals bit for bit.
 inline bool SameEngine(const EngineState& e, const EngineState& f) {

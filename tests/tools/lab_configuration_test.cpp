@@ -63,13 +63,7 @@ TEST(LabConfiguration, ACheckpointReadsBackBitForBit) {
   EXPECT_EQ(back.Discs.Vy, c.Discs.Vy);
   EXPECT_EQ(back.Time, c.Time);
   // And field by field, against the run's own state (not only against what was written).
-  ASSERT_EQ(back.Run->Items.size(), c.Run->Items.size());
-  for (size_t k = 0; k < c.Run->Items.size(); ++k) {
-    const SavedItem &a = c.Run->Items[k], &b = back.Run->Items[k];
-    EXPECT_TRUE(a.Name == b.Name && a.Count == b.Count && a.Counts == b.Counts && a.Reals.size() == b.Reals.size() &&
-                std::memcmp(a.Reals.data(), b.Reals.data(), a.Reals.size() * sizeof(double)) == 0)
-        << a.Name;
-  }
+  EXPECT_TRUE(labstate::SameItems(c.Run->Items, back.Run->Items));
   EXPECT_TRUE(labstate::SameEngine(c.Run->Engine, back.Run->Engine));
   EXPECT_EQ(back.Run->Engine.Discs.size(), 25u);
   EXPECT_NE(text.find(" inf "), std::string::npos);  // a disc with no collision set aside
@@ -80,7 +74,7 @@ TEST(LabConfiguration, ACheckpointReadsBackBitForBit) {
   edges.Run->Items.push_back({"extremes", false, {}, extremes});
   ASSERT_TRUE(ReadConfiguration(ConfigurationText(edges), back, error)) << error;
   ASSERT_EQ(back.Run->Items.back().Reals.size(), extremes.size());
-  EXPECT_EQ(std::memcmp(back.Run->Items.back().Reals.data(), extremes.data(), extremes.size() * sizeof(double)), 0);
+  EXPECT_TRUE(labstate::SameReals(back.Run->Items.back().Reals, extremes));
   EXPECT_NE(ConfigurationText(edges).find(" -0x0p+0 0x0p+0 0x0.0000000000001p-1022 0x0.fffffffffffffp-1022 0x1p-1022 "
                                           "0x1.fffffffffffffp+1023 -0x1.999999999999ap-4 0x1.5555555555555p-2 -inf\n"),
             std::string::npos);

@@ -200,7 +200,8 @@ TEST(Lab, HelpExplainsEveryOptionAndOutput) {
                              "merge", "replicas.csv", "Z_spread_error", "flags", "--series", "series.csv",
                              "--settle", "--checkpoint", "--start-from", "Z_contact", "diffusion",
                              "g_contact_error", "Z_contact_error", "gr-eta0.7.csv", "gr-replicas.csv",
-                             "bin_width_over_d", "snapshot-eta0.7-seed1.png", "--no-snapshots"}) {
+                             "bin_width_over_d", "snapshot-eta0.7-seed1.png", "--no-snapshots",
+                             "--checkpoint-every", "--resume", "Stopping and going on"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
     }
   }

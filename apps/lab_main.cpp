@@ -7,6 +7,8 @@
 // (tests/tools/lab_test.cpp) come from it.
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
@@ -39,6 +41,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Set by SIGTERM or SIGINT while the runs write checkpoints: each run then writes one where
+// it stands and the lab ends (exit status 3), to be taken up with --resume. A signal handler
+// can reach nothing but a global; this is the lab program's only one.
+std::atomic<bool> StopAsked{false};
+extern "C" void AskStop(int) { StopAsked.store(true); }
 
 // All cores: the runs are independent.
 int DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
@@ -150,11 +158,14 @@ Stopping and going on: with --checkpoint each run of the exact model keeps its c
   configuration-RUN.txt (RUN its number in the sweep); the same command again with --resume
   (and the same --out) takes each run up where its checkpoint left it and writes eos.csv,
   replicas.csv and series.csv as one run straight through would have (all but the timing
-  columns: seconds, collisions_per_second), whatever --jobs. A checkpoint of another
+  columns: seconds, collisions_per_second), whatever --jobs. SIGTERM or SIGINT (a batch
+  scheduler's time limit, Ctrl-C) makes each run under way write its checkpoint where it
+  stands before the lab ends, so nothing is done twice. A checkpoint of another
   command's run (other N, eta, seed, collisions, equilibration, blocks, start or settling),
   or a file that is cut short or damaged, is refused.
 
-Exit status: 0 done, 1 the files could not be written, 2 a wrong command line.)";
+Exit status: 0 done, 1 the files could not be written, 2 a wrong command line, 3 stopped by
+SIGTERM or SIGINT while writing checkpoints (each run under way wrote one where it stood).)";
 
 bool ParseNumber(std::string_view text, int& value) {
   uint64_t count;
@@ -451,9 +462,15 @@ bool PrepareOutputs(const fs::path& outDir, const std::vector<std::string>& path
 
 std::vector<EosResult> RunPoints(const std::vector<SweepRun>& runs, int jobs) {
   Progress progress;
-  std::vector<EosResult> results = RunSweep(runs, jobs, [&](const SweepRun& run, double fraction) {
-    progress.Show(LabModelName(run.Model), run.Settings.Packing, fraction);
-  });
+  std::vector<EosResult> results;
+  try {
+    results = RunSweep(runs, jobs, [&](const SweepRun& run, double fraction) {
+      progress.Show(LabModelName(run.Model), run.Settings.Packing, fraction);
+    });
+  } catch (const RunStopped&) {
+    progress.Clear();
+    throw;
+  }
   progress.Clear();
   return results;
 }
@@ -522,8 +539,8 @@ void AskForSnapshots(std::vector<SweepRun>& runs, const std::string& outDir,
 }
 
 // A configuration file holds about 80 bytes a disc, a checkpoint about 250: room for ten
-// million discs.
-constexpr size_t MostConfigurationBytes = size_t{1} << 32;
+// million discs (where memory is addressed in 32 bits, what it can address).
+constexpr size_t MostConfigurationBytes = static_cast<size_t>(std::min<uint64_t>(uint64_t{1} << 32, SIZE_MAX));
 
 std::string CheckpointPath(const std::string& outDir, int run) {
   return (fs::path(outDir) / ("configuration-" + std::to_string(run) + ".txt")).string();
@@ -590,6 +607,7 @@ int Eos(LabCommand& command) {
         resumed += status == 0;
       }
       run.Settings.CheckpointEvery = command.checkpointEvery;
+      run.Settings.Stop = &StopAsked;
       run.Settings.Checkpoint = [path](const LabConfiguration& c) {
         if (fileaccess::ReplaceFile(path, ConfigurationText(c)) != 0) {
           std::cerr << "hardspheres-lab: cannot write " << path << "\n";
@@ -599,8 +617,17 @@ int Eos(LabCommand& command) {
     if (command.resume && resumed == 0) {
       return Refuse("--resume: no checkpoint (configuration-RUN.txt) of these runs in " + command.outDir);
     }
+    std::signal(SIGTERM, AskStop);
+    std::signal(SIGINT, AskStop);
   }
-  const std::vector<EosResult> results = RunPoints(runs, command.jobs);
+  std::vector<EosResult> results;
+  try {
+    results = RunPoints(runs, command.jobs);
+  } catch (const RunStopped&) {
+    std::cerr << "hardspheres-lab: stopped; the runs under way wrote their checkpoints in " << command.outDir
+              << ": the same command with --resume goes on\n";
+    return 3;
+  }
   const std::string replicas = ReplicaCsv(runs, results, static_cast<int>(all.size()));
   const std::string pairs = PairReplicaCsv(runs, results);
   if (*snapshotFailed) return 1;

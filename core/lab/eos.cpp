@@ -777,8 +777,14 @@ class PointRun {
 
   // A checkpoint now, if one is due: after every CheckpointEvery-th collision, or once
   // CheckpointSeconds have passed (the clock looked at every 4096 collisions).
+  // Stopped (EosSettings::Stop): a checkpoint of where the run stands, and RunStopped.
   void MaybeCheckpoint() {
-    if (!s_.Checkpoint || !exact_ || done_ == checkpointedAt_) return;
+    if (!s_.Checkpoint || !exact_) return;
+    if (s_.Stop && s_.Stop->load(std::memory_order_relaxed)) {
+      if (done_ != checkpointedAt_) TellCheckpoint();
+      throw RunStopped();
+    }
+    if (done_ == checkpointedAt_) return;
     const bool counted = s_.CheckpointEvery > 0 && done_ % s_.CheckpointEvery == 0;
     if (counted || ((done_ & 4095) == 0 && std::chrono::steady_clock::now() - lastCheckpoint_ >=
                                                 std::chrono::duration<double>(s_.CheckpointSeconds))) {

@@ -3,8 +3,10 @@
 // measured by the same code, so their numbers can be set side by side.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 
 #include <memory>
 #include <string>
@@ -65,12 +67,21 @@ struct EosSettings {
   std::shared_ptr<const LabConfiguration> Resume;
   /// Told the run's configuration at its end (exact model), for a picture of it; empty: none.
   std::function<void(const DiscStart&)> Finished;
+  /// Set (by a signal handler, or any thread) to stop the run: at its next collision it tells
+  /// Checkpoint where it stands (unless it has just done so) and RunEosPoint throws
+  /// RunStopped. Exact model with Checkpoint only; nullptr: never.
+  const std::atomic<bool>* Stop = nullptr;
   /// After the EquilibrationPerDisc collisions, go on settling (exact model) in windows of
   /// as many collisions until two windows in a row agree with the one before them, Z within
   /// four combined errors (from five blocks each) and |Psi6| within 0.02, or until
   /// MostSettleWindows windows have passed.
   bool SettleUntilSteady = false;
   int MostSettleWindows = 50;
+};
+
+/// What RunEosPoint and RunSweep throw when EosSettings::Stop stopped a run.
+struct RunStopped : std::runtime_error {
+  RunStopped() : std::runtime_error("the run was stopped") {}
 };
 
 /// One block of a point's measurement.

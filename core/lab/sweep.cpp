@@ -41,9 +41,14 @@ std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,
   std::vector<double> done(runs.size(), 0.0);  // share of each run done, under `report`
   std::mutex report, classroom;
   std::atomic<size_t> next{0};
+  std::atomic<bool> stopped{false};  // a run was stopped (EosSettings::Stop): start no more
   const auto worker = [&] {
-    for (size_t k = next++; k < runs.size(); k = next++) {
+    for (size_t k = next++; k < runs.size() && !stopped; k = next++) {
       const SweepRun& run = runs[k];
+      if (run.Settings.Stop && run.Settings.Stop->load()) {
+        stopped = true;
+        break;
+      }
       const auto told = [&](double fraction) {
         if (!progress) return;
         std::lock_guard<std::mutex> lock(report);
@@ -52,11 +57,15 @@ std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,
         for (double d : done) sum += d;
         progress(run, sum / runs.size());
       };
-      if (run.Model == LabModel::Classic) {
-        std::lock_guard<std::mutex> lock(classroom);
-        results[k] = RunEosPoint(run.Model, run.Settings, told);
-      } else {
-        results[k] = RunEosPoint(run.Model, run.Settings, told);
+      try {
+        if (run.Model == LabModel::Classic) {
+          std::lock_guard<std::mutex> lock(classroom);
+          results[k] = RunEosPoint(run.Model, run.Settings, told);
+        } else {
+          results[k] = RunEosPoint(run.Model, run.Settings, told);
+        }
+      } catch (const RunStopped&) {
+        stopped = true;
       }
     }
   };
@@ -70,6 +79,7 @@ std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,
   }
   worker();
   for (std::thread& t : pool) t.join();
+  if (stopped) throw RunStopped();
   return results;
 }
 

@@ -39,7 +39,8 @@ std::vector<SweepRun> ShardRuns(const std::vector<SweepRun>& runs, int shard, in
 /// The classic model's runs share the classroom record (SimState) and so take turns. Where
 /// no thread can be started the calling one runs them all.
 /// `progress` (may be empty) is told, from any thread but one at a time, the run and the
-/// share of all the work done.
+/// share of all the work done. Throws RunStopped, once every thread has ended, when a run's
+/// EosSettings::Stop stopped it (the runs under way then stop too, the others do not start).
 std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,
                                 const std::function<void(const SweepRun&, double)>& progress);
 

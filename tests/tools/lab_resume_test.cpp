@@ -60,14 +60,18 @@ int PhaseOf(const std::string& path) {
 constexpr const char* Sweep =
     "eos --n 144 --eta 0.3,0.5 --collisions 150000 --equilibrate 40 --replicas 2 --settle --series";
 
-// Runs the sweep in the background until its first run has written a checkpoint in the
-// middle, and kills it (SIGKILL: nothing of its own is done at the end).
-void RunAndKill(const std::string& dir, const std::string& args, const std::string& out) {
-  const std::string command = "cd '" + dir + "' && ( '" HS_LAB_EXE "' " + args + " --out " + out +
-                              " > /dev/null 2>&1 & pid=$!; n=0; while ! grep -qs run-follows " + out +
-                              "/configuration-0.txt && [ $n -lt 3000 ]; do sleep 0.01; n=$((n + 1)); done; "
-                              "kill -9 $pid; wait $pid 2> /dev/null; exit 0 ) 2> /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+// Runs the sweep in the background until its first run has written a checkpoint (another
+// than the one there before), then sends it `signal` (KILL: it does nothing of its own at
+// the end; TERM: it writes its checkpoints and ends); returns its exit status.
+int RunAndStop(const std::string& dir, const std::string& args, const std::string& out, const char* signal) {
+  const std::string first = out + "/configuration-0.txt";
+  const std::string command =
+      "cd '" + dir + "' && ( '" HS_LAB_EXE "' " + args + " --out " + out + " > /dev/null 2> " + out +
+      ".err & pid=$!; old=$(sed -n 6p " + first + " 2> /dev/null); n=0; while [ \"$(sed -n 6p " + first +
+      " 2> /dev/null)\" = \"$old\" ] && [ $n -lt 3000 ]; do sleep 0.01; n=$((n + 1)); done; kill -" + signal +
+      " $pid; wait $pid; echo $? > " + out + ".status ) 2> /dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  return std::atoi(harness::ReadFile(dir + "/" + out + ".status").c_str());
 }
 
 // A checkpoint's text without its wall-clock time (and so its checksum): the whole state of
@@ -94,13 +98,21 @@ TEST(LabResume, AKilledSweepTakenUpWritesTheFilesOfOneRunStraightThrough) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     const std::string out = std::string("stopped") + jobs;
     const std::string args = std::string(Sweep) + " --checkpoint-every 20000 --jobs " + jobs;
-    RunAndKill(dir, args, out);
+    EXPECT_EQ(RunAndStop(dir, args, out, "KILL"), 128 + 9);
     ASSERT_FALSE(fs::exists(dir + "/" + out + "/eos.csv")) << "the sweep ended before it was killed";
     const int phase = PhaseOf(dir + "/" + out + "/configuration-0.txt");
     EXPECT_GE(phase, 0);
     EXPECT_LT(phase, 3) << "the first run had ended";
-    // Stopped again after going on a while, then to the end.
-    RunAndKill(dir, args + " --resume", out);
+    // Stopped again after going on a while, by SIGTERM this time: the runs under way write
+    // where they stand and the lab says so.
+    EXPECT_EQ(RunAndStop(dir, args + " --resume", out, "TERM"), 3);
+    EXPECT_NE(harness::ReadFile(dir + "/" + out + ".err").find("--resume goes on"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir + "/" + out + "/eos.csv"));
+    EXPECT_LT(PhaseOf(dir + "/" + out + "/configuration-0.txt"), 3);
+    // Where it stood, not at the last checkpoint of the count (1 in 20000 it is both).
+    const std::string stopped = harness::ReadFile(dir + "/" + out + "/configuration-0.txt");
+    const long long at = std::atoll(stopped.substr(stopped.find("\ncollisions ") + 12).c_str());
+    EXPECT_NE(at % 20000, 0) << at;
     const harness::Run resumed = RunLab(dir, args + " --resume --out " + out);
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
     for (const char* file : {"eos.csv", "replicas.csv", "series.csv"}) {

@@ -115,13 +115,24 @@ TEST(LabResume, AKilledSweepTakenUpWritesTheFilesOfOneRunStraightThrough) {
     EXPECT_NE(at % 20000, 0) << at;
     const harness::Run resumed = RunLab(dir, args + " --resume --out " + out);
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
-    for (const char* file : {"eos.csv", "replicas.csv", "series.csv"}) {
+    // Every file the straight run wrote: the CSV files but their timing columns, the rest
+    // (the chart, the snapshots) byte for byte.
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(dir + "/straight")) {
+      const std::string file = entry.path().filename().string();
       SCOPED_TRACE(file);
-      const std::string one = Untimed(dir + "/straight/" + file);
-      EXPECT_GT(one.size(), 100u);
-      EXPECT_EQ(Untimed(dir + "/" + out + "/" + file), one);
+      const std::string there = dir + "/" + out + "/" + file;
+      ASSERT_TRUE(fs::exists(there));
+      if (entry.path().extension() == ".csv") {
+        const std::string one = Untimed(entry.path().string());
+        EXPECT_GT(one.size(), 100u);
+        EXPECT_EQ(Untimed(there), one);
+      } else {
+        EXPECT_EQ(harness::ReadFile(there), harness::ReadFile(entry.path().string()));
+      }
+      ++compared;
     }
-    EXPECT_EQ(harness::ReadFile(dir + "/" + out + "/eos.png"), harness::ReadFile(dir + "/straight/eos.png"));
+    EXPECT_GE(compared, 4 + 4);  // eos.csv, replicas.csv, series.csv, eos.png, a snapshot a run
     for (int run = 0; run < 4; ++run) {
       const std::string name = "/configuration-" + std::to_string(run) + ".txt";
       EXPECT_EQ(PhaseOf(dir + "/" + out + name), 3);

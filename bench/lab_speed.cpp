@@ -3,7 +3,8 @@
 //
 // lab_speed [--n N,N,...] [--eta E,E,...] [--mix C] [--seconds S]
 // lab_speed --point 1 --n N --eta E [--cell-order 0|1]: one point, this process (0: without
-//   the renumbering in cell order, to see what it brings).
+//   the renumbering in cell order, 1: with it, to see what it brings; by default as the
+//   engine chooses for the size).
 //   defaults: N = 1000,10000,100000,1000000; eta = 0.3,0.5,0.7; C = 20 collisions per disc
 //   from the square lattice before timing; about S = 1 s of collisions timed per point.
 // Rates are per second of the process's processor time (also per second of the wall clock,
@@ -70,7 +71,7 @@ std::vector<T> List(const char* text) {
 }
 
 // One point, in this process: prints one table row.
-int Point(int n, double eta, double mix, double seconds, bool cellOrder) {
+int Point(int n, double eta, double mix, double seconds, int cellOrder) {
   const long before = StatusKb("VmRSS");
   DiscStart start;
   if (!LatticeStart(n, eta, 1.0, 1, start)) {
@@ -78,7 +79,7 @@ int Point(int n, double eta, double mix, double seconds, bool cellOrder) {
     return 0;
   }
   EventDiscs engine(start);
-  engine.KeepCellOrder(cellOrder);
+  if (cellOrder >= 0) engine.KeepCellOrder(cellOrder != 0);
   start = DiscStart{};  // only the engine's own memory counts
   DiscCollision hit;
   const long mixing = static_cast<long>(mix * n / 2);  // two discs per collision
@@ -112,14 +113,15 @@ int main(int argc, char** argv) {
   const char* etas = "0.3,0.5,0.7";
   const char* mix = "20";
   const char* seconds = "1";
-  bool one = false, cellOrder = true;
+  bool one = false;
+  int cellOrder = -1;  // the engine's own choice
   for (int a = 1; a + 1 < argc; a += 2) {
     if (!std::strcmp(argv[a], "--n")) sizes = argv[a + 1];
     if (!std::strcmp(argv[a], "--eta")) etas = argv[a + 1];
     if (!std::strcmp(argv[a], "--mix")) mix = argv[a + 1];
     if (!std::strcmp(argv[a], "--seconds")) seconds = argv[a + 1];
     if (!std::strcmp(argv[a], "--point")) one = true;
-    if (!std::strcmp(argv[a], "--cell-order")) cellOrder = std::atoi(argv[a + 1]) != 0;
+    if (!std::strcmp(argv[a], "--cell-order")) cellOrder = std::atoi(argv[a + 1]) != 0 ? 1 : 0;
   }
   if (one) return Point(List<int>(sizes)[0], List<double>(etas)[0], std::atof(mix), std::atof(seconds), cellOrder);
 

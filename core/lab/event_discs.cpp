@@ -7,6 +7,10 @@
 
 #include "core/lab/internal/disc_pair.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double Pi = 3.141592653589793238462643383279502884;
@@ -122,6 +126,8 @@ EventDiscs::EventDiscs(const DiscStart& start)
   grid_.assign(static_cast<size_t>(cells_) * cells_, Cell{{-1, -1, -1, -1}});
   discs_.resize(n);
   slotOf_.resize(n);
+  large_ = n >= LargeRoom;
+  cellOrder_ = large_;
   for (int i = 0; i < n; ++i) {
     Disc& d = discs_[i];
     d.X = start.X[i];
@@ -244,9 +250,17 @@ bool EventDiscs::Gather(int i, Neighbours& around) const {
     const Cell* line = &grid_[static_cast<size_t>(row[oy]) * cells_];
     for (int ox = 0; ox < 3; ++ox) {
       const int32_t* slots = line[col[ox]].Discs;
+#if defined(__SSE2__)
+      // The four slots in one move, and the empty ones (-1, after the others) counted off by
+      // their sign bits: the first set one of the mask is the count.
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slots));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&around.Disc[n]), four);
+      n += __builtin_ctz(static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(four))) | 16u);
+#else
       std::memcpy(&around.Disc[n], slots, sizeof(Cell::Discs));
       // An empty slot is -1, whose sign bit counts it off.
       n += CellCapacity + (slots[0] >> 31) + (slots[1] >> 31) + (slots[2] >> 31) + (slots[3] >> 31);
+#endif
     }
   }
   if (edge) {
@@ -446,7 +460,7 @@ bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
     if (until == Never && ++quiet > quietLimit) return false;
     calendar_.Take();
     ++events_;
-    FetchAhead();
+    if (large_) FetchAhead();
     const int a = due.Slot;
     Disc& own = discs_[a];
     own.Entry = -1;

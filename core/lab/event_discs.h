@@ -116,10 +116,15 @@ class EventDiscs {
                      double until = std::numeric_limits<double>::infinity());
   static constexpr int QuietCrossings = 16;
 
-  /// Whether the discs are stored anew in the order of their cells now and then (the
-  /// default), which keeps neighbours near in memory. A run is the same bit for bit either
-  /// way; for tests and benchmarks.
+  /// Whether the discs are stored anew in the order of their cells now and then, which keeps
+  /// neighbours near in memory; the default in a room of more than LargeRoom discs (a smaller
+  /// one stays in the processor's cache whatever the order). A run is the same bit for bit
+  /// either way; for tests and benchmarks.
   void KeepCellOrder(bool on) { cellOrder_ = on; }
+  /// From this many discs on, the engine stores them in cell order and fetches the next
+  /// events' memory ahead: below, discs and cells stay in the processor's own cache, and the
+  /// work would only cost time.
+  static constexpr int LargeRoom = 16384;
 
   /// Once the clock has run this long since it last started from 0, every time the engine
   /// holds is moved back and the clock starts from 0 again, so that times keep the
@@ -242,6 +247,7 @@ class EventDiscs {
   EventCalendar calendar_;
   double calendarFrom_ = 0;     // now_ when the calendar was last started [time]
   int64_t nextUpkeep_ = 0;      // events_ at which the next upkeep is due
-  bool cellOrder_ = true;
+  bool large_ = false;  // at least LargeRoom discs
+  bool cellOrder_ = false;
   int64_t collisions_ = 0, events_ = 0;
 };

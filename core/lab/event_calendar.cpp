@@ -134,9 +134,7 @@ bool EventCalendar::Peek(Due& due) {
         due = {first.Time, slot, first.Entry};
         // The next few are known ahead while this one is done (a later bucket holds only
         // later times, so loading it early changes no order).
-        if (window_.size() < Ahead) {
-          while (window_.size() < Ahead && inRing_ > 0) LoadBucket();
-        }
+        while (window_.size() < ahead_ && inRing_ > 0) LoadBucket();
         return true;
       }
       Free(first.Entry);

@@ -2,11 +2,12 @@
 //
 // A calendar queue: time is cut into buckets of a fixed width, a ring of them covers the near
 // future, and each bucket is a list of entries in no order; only the bucket whose time has
-// come and the next few are sorted, into a short ordered array (the window), so that the
-// next events are known a few ahead (for fetching their memory early). An event is filed in O(1) and taken in O(1)
-// on average, and the memory it touches is the bucket's head and its own entry, where a heap
-// of a million entries misses the cache at every one of its twenty levels. Events later than
-// the ring wait in a far list that is looked at once per turn of the ring.
+// come (and, if asked, the next few) is sorted, into a short ordered array (the window), so
+// that the next events can be known a few ahead (for fetching their memory early). An event
+// is filed in O(1) and taken in O(1) on average, and the memory it touches is the bucket's
+// head and its own entry, where a heap of a million entries misses the cache at every one of
+// its twenty levels. Events later than the ring wait in a far list that is looked at once
+// per turn of the ring.
 //
 // The order is exact whatever the width: an earlier bucket holds only earlier times (the
 // bucket number floor(t / width) never decreases with t), and the window orders by time,
@@ -64,6 +65,10 @@ class EventCalendar {
     return count;
   }
 
+  /// How many of the earliest entries the window is to know ahead (at least 1; 1 by
+  /// default), for Following.
+  void KnowAhead(size_t entries) { ahead_ = entries > 0 ? entries : 1; }
+
   /// Renames the slots of every live entry: slot s becomes map[s].
   void Renumber(const std::vector<int32_t>& map);
 
@@ -117,10 +122,10 @@ class EventCalendar {
   BigArray<Entry> pool_;
   std::vector<int32_t> free_;     // entries free for reuse
   // The entries of the buckets up to current_, latest first, so that the earliest is at the
-  // back and the few after it are known (see Following). At least Ahead of them are held
+  // back and the few after it are known (see Following). At least ahead_ of them are held
   // while the ring has entries.
   std::vector<Item> window_;
-  static constexpr size_t Ahead = 8;
+  size_t ahead_ = 1;
   int64_t taken_ = 0;
 };
 

@@ -126,8 +126,6 @@ EventDiscs::EventDiscs(const DiscStart& start)
   grid_.assign(static_cast<size_t>(cells_) * cells_, Cell{{-1, -1, -1, -1}});
   discs_.resize(n);
   slotOf_.resize(n);
-  large_ = n >= LargeRoom;
-  cellOrder_ = large_;
   for (int i = 0; i < n; ++i) {
     Disc& d = discs_[i];
     d.X = start.X[i];
@@ -198,6 +196,8 @@ void EventDiscs::Refile(double shift) {
   }
   if (!(width > 0.0) || !std::isfinite(width)) width = 1.0;
   calendar_.Start(width, CalendarBuckets(), now_);
+  // The next events known a few ahead, for FetchAhead, in a large room only.
+  calendar_.KnowAhead(Large() ? 8 : 1);
   calendarFrom_ = now_;
   for (const Filed& f : live) discs_[f.Slot].Entry = calendar_.Add(f.Time, f.Slot, f.Key);
 }
@@ -460,7 +460,7 @@ bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
     if (until == Never && ++quiet > quietLimit) return false;
     calendar_.Take();
     ++events_;
-    if (large_) FetchAhead();
+    if (Large()) FetchAhead();
     const int a = due.Slot;
     Disc& own = discs_[a];
     own.Entry = -1;
@@ -505,7 +505,7 @@ bool EventDiscs::NextCollision(DiscCollision& collision, double until) {
 
 void EventDiscs::Upkeep() {
   if (now_ >= RebaseAfter) Rebase();
-  if (cellOrder_) Renumber();
+  if (cellOrder_ > 0 || (cellOrder_ < 0 && Large())) Renumber();
   Refile(0.0);
   nextUpkeep_ = events_ + UpkeepEvery();
 }

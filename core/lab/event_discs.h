@@ -120,7 +120,7 @@ class EventDiscs {
   /// neighbours near in memory; the default in a room of more than LargeRoom discs (a smaller
   /// one stays in the processor's cache whatever the order). A run is the same bit for bit
   /// either way; for tests and benchmarks.
-  void KeepCellOrder(bool on) { cellOrder_ = on; }
+  void KeepCellOrder(bool on) { cellOrder_ = on ? 1 : 0; }
   /// From this many discs on, the engine stores them in cell order and fetches the next
   /// events' memory ahead: below, discs and cells stay in the processor's own cache, and the
   /// work would only cost time.
@@ -196,6 +196,7 @@ class EventDiscs {
   };
   void Reschedule(int i, double time);  // disc i's own event is due at `time` (infinity: never)
   size_t CalendarBuckets() const;       // the calendar ring's size
+  bool Large() const { return Count() >= LargeRoom; }
   int64_t UpkeepEvery() const;          // events between two upkeeps
   void Upkeep();                        // rebase if due, renumber, calendar width anew
   // Cache hints for the next events' discs and cells. Always inlined: a call of a function
@@ -247,7 +248,6 @@ class EventDiscs {
   EventCalendar calendar_;
   double calendarFrom_ = 0;     // now_ when the calendar was last started [time]
   int64_t nextUpkeep_ = 0;      // events_ at which the next upkeep is due
-  bool large_ = false;  // at least LargeRoom discs
-  bool cellOrder_ = false;
+  int cellOrder_ = -1;  // 1 or 0 as KeepCellOrder said; -1: as Large()
   int64_t collisions_ = 0, events_ = 0;
 };

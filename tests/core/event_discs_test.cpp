@@ -372,7 +372,9 @@ TEST(EventDiscs, StoringTheDiscsInCellOrderChangesNoRun) {
     int64_t collisions;
   };
   for (const Case c : {Case{100, 0.5, 42, 20000}, Case{256, 0.1, 3, 20000}, Case{400, 0.72, 5, 40000},
-                       Case{9, 0.3, 1, 5000}, Case{2000, 0.6, 2, 40000}}) {
+                       Case{9, 0.3, 1, 5000}, Case{2000, 0.6, 2, 40000},
+                       // A large room, which also fetches ahead and keeps a longer window.
+                       Case{EventDiscs::LargeRoom, 0.5, 4, 150000}}) {
     SCOPED_TRACE(c.n);
     EXPECT_EQ(RunFingerprint(c.n, c.eta, c.seed, c.collisions, PairAs::Named, true, true).Run,
               RunFingerprint(c.n, c.eta, c.seed, c.collisions, PairAs::Named, false, true).Run);

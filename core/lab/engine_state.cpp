@@ -117,6 +117,18 @@ EventDiscs::EventDiscs(const EngineState& saved)
       if (cell.Discs[place] >= 0 && cell.Discs[place - 1] < 0) Refuse("a gap among a cell's discs");
     }
   }
+  // Each disc is in its cell now (a disc leaves its cell by an event of its own), up to the
+  // rounding the cells' margin allows for: else discs could meet unseen, or crowd a cell.
+  const double slack = CellMargin * diameter_;
+  for (const Disc& d : discs_) {
+    double x, y;
+    At(d, x, y);
+    const auto inside = [&](double p, int c) {
+      const double upper = c + 1 == cells_ ? side_ : (c + 1) * cellWidth_;
+      return p >= c * cellWidth_ - slack && p <= upper + slack;
+    };
+    if (!inside(x, d.Cx) || !inside(y, d.Cy)) Refuse("a disc outside its cell");
+  }
   // The calendar from the pending events, at the width the start would choose; the first
   // upkeep sets it from the rate of events.
   double speeds = 0;

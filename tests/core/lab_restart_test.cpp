@@ -63,6 +63,8 @@ int64_t StopAndGoOn(const DiscStart& start, int64_t total,
   for (int64_t c = 1; c <= total; ++c) {
     const Seen seen = Next(straight);
     if (stoppedAt > 0) after.push_back(seen);
+    // Any moment's state is one the engine takes back.
+    EXPECT_NO_THROW(EventDiscs{straight.Save()}) << "after collision " << c;
     if (stoppedAt == 0 && stopHere(straight, c)) {
       saved = straight.Save();
       stoppedAt = c;
@@ -179,6 +181,8 @@ TEST(EngineRestart, RefusesAStateNoEngineCouldBeIn) {
       {"an event in the past", [](EngineState& s) { s.Discs[5].Event = s.Now - 1; }},
       {"a position not a number", [](EngineState& s) { s.Discs[6].X = std::nan(""); }},
       {"a disc touched in the future", [](EngineState& s) { s.Discs[6].T = s.Now + 1; }},
+      {"a disc outside its cell", [](EngineState& s) { s.Discs[7].X += 2; }},
+      {"a disc flying out of its cell", [](EngineState& s) { s.Discs[7].Vy += 1e3; }},
   };
   for (const Case& c : cases) {
     EngineState bad = good;

@@ -290,6 +290,8 @@ std::string ConfigurationText(const LabConfiguration& c) {
   return text + "end\n";
 }
 
+uint64_t ConfigurationChecksum(std::string_view text) { return Checksum(text); }
+
 bool ReadConfiguration(std::string_view text, LabConfiguration& out, std::string& error) {
   const std::vector<Line> lines = Lines(text);
   const auto fail = [&error](int number, const std::string& what) {

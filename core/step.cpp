@@ -29,7 +29,10 @@ int SimulationStep(CollisionSearch search) {
 }
 
 int StepRun::Step() {
-  if (search_ == CollisionSearch::Reference) return SimulationStep(search_);
+  if (search_ == CollisionSearch::Reference || SimState.NumMolecules < fusedFrom_) {
+    scan_ = 0;
+    return SimulationStep(search_);
+  }
   BeginStep(search_, scan_);
   scan_ = AdvanceAndScan(search_, SimState.MinCollTime);
   return FinishStep();

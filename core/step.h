@@ -26,11 +26,19 @@ int SimulationStep(CollisionSearch search = CollisionSearch::Auto);
 /// two steps (placement, a loaded file, the positions themselves) starts a new StepRun.
 class StepRun {
  public:
-  explicit StepRun(CollisionSearch search = CollisionSearch::Auto) : search_(search) {}
+  /// Molecules from which the flight measures for the next search: below, the arrays the
+  /// three passes read fit the first-level cache and the one pass gains nothing (measured
+  /// with bench/step_ratio: 10 to 20 % slower at 100 molecules, level at 500, 10 % faster at
+  /// 1000 at step time 0.01), so the steps are SimulationStep's.
+  static constexpr int kFusedFrom = 768;
+  /// fusedFrom: the count from which to fuse (the tests fuse at every count).
+  explicit StepRun(CollisionSearch search = CollisionSearch::Auto, int fusedFrom = kFusedFrom)
+      : search_(search), fusedFrom_(fusedFrom) {}
   /// SimulationStep(search): the slot sampled, or 0.
   int Step();
 
  private:
   CollisionSearch search_;
+  int fusedFrom_;
   uint64_t scan_ = 0;  // token of the last step's flight (0: none yet)
 };

@@ -376,7 +376,7 @@ TEST_P(FastExactnessTest, StepsOfARunLeaveTheReferenceStates) {
     if (HasFatalFailure()) return;
     *reference = SimState;
     *fast = SimState;
-    StepRun run(search);
+    StepRun run(search, 1);  // the flight measures at every count
     int listChecks = 0;
     int listSteps = 0;
     int step = 0;

@@ -81,7 +81,7 @@ TEST_F(MeasurementsTest, PressureFromTheVelocityChangePerStep) {
 // through steps with and without a collision.
 TEST_F(MeasurementsTest, RunsPressureMemoSamplesAsAFreshSum) {
   ASSERT_EQ(SetUpStandardGas(300), PlacementResult::Placed);
-  StepRun run;
+  StepRun run(CollisionSearch::Auto, 1);
   PressureMemo memo;
   int collisionSteps = 0;
   for (int step = 1; step <= 400; ++step) {

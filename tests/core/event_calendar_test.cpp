@@ -54,7 +54,7 @@ TEST(EventCalendar, GivesTheEntriesInTheOrderOfTimeThenKey) {
     for (; taken < 20000; ++taken) {
       EventCalendar::Due due;
       ASSERT_TRUE(calendar.Peek(due));
-      const auto& [time, key, slot] = *live.begin();
+      const auto [time, key, slot] = *live.begin();  // a copy: the entry may be erased below
       ASSERT_EQ(due.Time, time) << "event " << taken;
       ASSERT_EQ(due.Slot, slot) << "event " << taken;
       // What is known ahead (cancelled entries shown as -1) is what comes next, as long as

@@ -10,8 +10,10 @@ void EventCalendar::Start(double width, size_t buckets, double from) {
   current_ = 0;
   turnEnd_ = static_cast<int64_t>(size);
   far_ = None;
+  pending_ = None;
   inRing_ = inFar_ = 0;
   pool_.clear();
+  next_.clear();
   free_.clear();
   window_.clear();
   taken_ = 0;
@@ -25,31 +27,35 @@ int32_t EventCalendar::NewEntry(double time, int32_t slot, int32_t key) {
   } else {
     e = static_cast<int32_t>(pool_.size());
     pool_.push_back({});
+    next_.push_back(None);
   }
-  pool_[e] = {time, key, slot, None};
+  pool_[e] = {time, key, slot};
   return e;
 }
 
 void EventCalendar::Link(int32_t entry, int64_t bucket) {
   if (bucket >= turnEnd_) {
-    pool_[entry].Next = far_;
+    next_[entry] = far_;
     far_ = entry;
     ++inFar_;
   } else {
     int32_t& head = heads_[static_cast<size_t>(bucket) & mask_];
-    pool_[entry].Next = head;
+    next_[entry] = head;
     head = entry;
     ++inRing_;
   }
 }
 
 int32_t EventCalendar::Add(double time, int32_t slot, int32_t key) {
+  Settle();
   const int32_t e = NewEntry(time, slot, key);
   const int64_t bucket = Bucket(time);
   if (bucket <= current_) {
     Push({time, key, e});
   } else {
-    Link(e, bucket);
+    if (bucket < turnEnd_) __builtin_prefetch(&heads_[static_cast<size_t>(bucket) & mask_]);
+    pending_ = e;
+    pendingBucket_ = bucket;
   }
   return e;
 }
@@ -75,7 +81,7 @@ void EventCalendar::Turn(int64_t start) {
   far_ = None;
   inFar_ = 0;
   while (e != None) {
-    const int32_t next = pool_[e].Next;
+    const int32_t next = next_[e];
     if (pool_[e].Slot == Dead) {
       free_.push_back(e);
     } else {
@@ -86,11 +92,12 @@ void EventCalendar::Turn(int64_t start) {
 }
 
 bool EventCalendar::LoadBucket() {
+  Settle();
   if (inRing_ == 0) {
     if (inFar_ == 0) return false;
     // Nothing left in this turn: the next one starts at the earliest far entry.
     int64_t earliest = int64_t{1} << 62;
-    for (int32_t e = far_; e != None; e = pool_[e].Next) {
+    for (int32_t e = far_; e != None; e = next_[e]) {
       if (pool_[e].Slot != Dead) earliest = std::min(earliest, Bucket(pool_[e].Time));
     }
     Turn(std::max(earliest, turnEnd_));
@@ -101,19 +108,27 @@ bool EventCalendar::LoadBucket() {
     ++current_;
   }
   int32_t& head = heads_[static_cast<size_t>(current_) & mask_];
+  // The bucket's list first, each entry asked for as it is found, then the entries: their
+  // cache misses overlap instead of following one another.
+  constexpr int Batch = 16;
+  int32_t found[Batch];
   int32_t e = head;
   head = None;
   while (e != None) {
-    const Entry& entry = pool_[e];
-    const int32_t next = entry.Next;
-    if (next != None) __builtin_prefetch(&pool_[next]);
-    --inRing_;
-    if (entry.Slot == Dead) {
-      free_.push_back(e);
-    } else {
-      Push({entry.Time, entry.Key, e});
+    int count = 0;
+    for (; e != None && count < Batch; e = next_[e]) {
+      __builtin_prefetch(&pool_[e]);
+      found[count++] = e;
     }
-    e = next;
+    inRing_ -= count;
+    for (int k = 0; k < count; ++k) {
+      const Entry& entry = pool_[found[k]];
+      if (entry.Slot == Dead) {
+        free_.push_back(found[k]);
+      } else {
+        Push({entry.Time, entry.Key, found[k]});
+      }
+    }
   }
   return true;
 }
@@ -158,5 +173,6 @@ void EventCalendar::Renumber(const std::vector<int32_t>& map) {
 
 size_t EventCalendar::Bytes() const {
   return heads_.capacity() * sizeof(int32_t) + pool_.capacity() * sizeof(Entry) +
-         free_.capacity() * sizeof(int32_t) + window_.capacity() * sizeof(Item);
+         next_.capacity() * sizeof(int32_t) + free_.capacity() * sizeof(int32_t) +
+         window_.capacity() * sizeof(Item);
 }

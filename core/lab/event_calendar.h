@@ -85,7 +85,6 @@ class EventCalendar {
     double Time;   // [time]
     int32_t Key;   // the tie key
     int32_t Slot;  // the caller's index, or Dead
-    int32_t Next;  // the next entry of its bucket or of the far list
   };
   // A window entry: what the order needs, beside the entry's number.
   struct Item {
@@ -112,14 +111,28 @@ class EventCalendar {
   bool Advance();               // fills the window from the next non-empty bucket
   void Turn(int64_t start);     // the ring's next turn from bucket `start`; the far list re-filed
   void Link(int32_t entry, int64_t bucket);
+  // Links the entry Add left pending, if any.
+  void Settle() {
+    if (pending_ != None) Link(pending_, pendingBucket_);
+    pending_ = None;
+  }
   double from_ = 0, perWidth_ = 1;
   size_t mask_ = 0;               // ring size - 1
   int64_t current_ = 0;           // the bucket whose entries are in the window
   int64_t turnEnd_ = 0;           // first bucket beyond this turn of the ring
   BigArray<int32_t> heads_;       // per ring bucket: its first entry, or None
   int32_t far_ = None;            // entries beyond this turn of the ring
+  // The entry last filed beyond the window, not yet linked into its bucket: Add asks for the
+  // bucket's head and links it at the next Add (or before a bucket is loaded), so that the
+  // head's cache miss overlaps the work in between.
+  int32_t pending_ = None;
+  int64_t pendingBucket_ = 0;
   int64_t inRing_ = 0, inFar_ = 0;  // entries linked there (dead ones included)
   BigArray<Entry> pool_;
+  // Per entry: the next entry of its bucket or of the far list. Apart from the entries, so
+  // that a bucket's list is walked in an array a sixth of their size, which the cache holds
+  // far better, while the entries themselves are asked for all at once.
+  BigArray<int32_t> next_;
   std::vector<int32_t> free_;     // entries free for reuse
   // The entries of the buckets up to current_, latest first, so that the earliest is at the
   // back and the few after it are known (see Following). At least ahead_ of them are held

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <mutex>
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
@@ -156,9 +157,10 @@ reference points, the flags in the legend, 640 x 480 pixels for a slide.
 
 Stopping and going on: with --checkpoint each run of the exact model keeps its checkpoint in
   configuration-RUN.txt (RUN its number in the sweep); the same command again with --resume
-  (and the same --out) takes each run up where its checkpoint left it and writes eos.csv,
-  replicas.csv and series.csv as one run straight through would have (all but the timing
-  columns: seconds, collisions_per_second), whatever --jobs. SIGTERM or SIGINT (a batch
+  (and the same --out) takes each run up where its checkpoint left it and writes every file
+  (eos.csv, replicas.csv, series.csv, the g(r) files, the pictures) as one run straight
+  through would have, whatever --jobs (all but the timing columns: seconds and
+  collisions_per_second). SIGTERM or SIGINT (a batch
   scheduler's time limit, Ctrl-C) makes each run under way write its checkpoint where it
   stands before the lab ends, so nothing is done twice. A checkpoint of another
   command's run (other N, eta, seed, collisions, equilibration, blocks, start or settling),
@@ -597,6 +599,10 @@ int Eos(LabCommand& command) {
   const bool shard = command.shards > 0;
   std::vector<SweepRun> runs = shard ? ShardRuns(all, command.shard, command.shards) : all;
   if (command.checkpoint || command.checkpointEvery > 0 || command.resume) {
+    // One checkpoint written at a time: a replacing write takes a temporary file of its own
+    // process for the leftover of an ended save and removes it, so two threads writing into
+    // one folder at once could lose one of the files.
+    const auto writing = std::make_shared<std::mutex>();
     int resumed = 0;
     for (SweepRun& run : runs) {
       if (run.Model != LabModel::Exact) continue;
@@ -608,8 +614,10 @@ int Eos(LabCommand& command) {
       }
       run.Settings.CheckpointEvery = command.checkpointEvery;
       run.Settings.Stop = &StopAsked;
-      run.Settings.Checkpoint = [path](const LabConfiguration& c) {
-        if (fileaccess::ReplaceFile(path, ConfigurationText(c)) != 0) {
+      run.Settings.Checkpoint = [path, writing](const LabConfiguration& c) {
+        const std::string text = ConfigurationText(c);
+        std::lock_guard<std::mutex> lock(*writing);
+        if (fileaccess::ReplaceFile(path, text) != 0) {
           std::cerr << "hardspheres-lab: cannot write " << path << "\n";
         }
       };

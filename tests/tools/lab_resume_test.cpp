@@ -200,3 +200,17 @@ TEST(LabResume, RefusesACheckpointThatDoesNotFitTheCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LabResume, RunsOnManyThreadsLoseNoCheckpoint) {
+  // Eight runs at once, each writing a checkpoint every 500 collisions into one folder.
+  const std::string dir = harness::FreshDir();
+  const harness::Run r = RunLab(dir, "eos --n 100 --eta 0.3,0.5 --replicas 4 --collisions 40000 --equilibrate 10 "
+                                     "--checkpoint-every 500 --jobs 8 --no-snapshots --out many");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("cannot write"), std::string::npos) << r.err;
+  for (int run = 0; run < 8; ++run) EXPECT_EQ(PhaseOf(dir + "/many/configuration-" + std::to_string(run) + ".txt"), 3);
+}
+
+}  // namespace

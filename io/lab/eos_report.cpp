@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +19,16 @@ std::string Format(const char* format, double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
+}
+
+// A packing fraction with two decimals, or as many more as it has (0.708 is not 0.71).
+std::string PackingText(double eta) {
+  for (int decimals = 2; decimals < 6; ++decimals) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, eta);
+    if (std::fabs(std::strtod(buffer, nullptr) - eta) < 1e-12) return buffer;
+  }
+  return Format("%.6f", eta);
 }
 
 // Z with as many decimals as its error bar has up to its second significant digit.
@@ -85,7 +96,7 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
     const EosResult& r = p.Summary;
     ReferenceZ reference;
     const bool known = FindReferenceZ(r.Packing, r.Discs, reference);
-    std::string line = Pad(LabModelName(r.Model), 9) + Pad(Format("%.2f", r.Packing), 6) +
+    std::string line = Pad(LabModelName(r.Model), 9) + Pad(PackingText(r.Packing), 6) +
                        Pad(ZWithError(r.Z, p.Error()), 22) +
                        Pad(Format("%.4f", HendersonZ(r.Packing)), 11);
     if (known) {
@@ -138,8 +149,8 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
     const EosResult& r = p.Summary;
     if (r.SettleWindows == 0) continue;
     char line[160];
-    std::snprintf(line, sizeof line, "  %s %.2f: %g collisions per disc before measuring%s\n", LabModelName(r.Model),
-                  r.Packing, 2.0 * r.Equilibration / p.Replicas.size() / r.Discs,
+    std::snprintf(line, sizeof line, "  %s %s: %g collisions per disc before measuring%s\n", LabModelName(r.Model),
+                  PackingText(r.Packing).c_str(), 2.0 * r.Equilibration / p.Replicas.size() / r.Discs,
                   r.Steady ? ", steady" : ", not steady at the limit");
     settled += line;
   }
@@ -154,7 +165,7 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
     if (r.Psi6Samples == 0) continue;  // no configurations sampled (classic model, short runs)
-    contact += "  " + Pad(LabModelName(r.Model), 9) + Pad(Format("%.2f", r.Packing), 6) +
+    contact += "  " + Pad(LabModelName(r.Model), 9) + Pad(PackingText(r.Packing), 6) +
                Pad(ZWithError(r.ContactG, r.ContactGError), 22) + Pad(ZWithError(r.ZContact, r.ZContactError), 22) +
                ZWithError(r.Z, p.Error()) + "\n";
   }

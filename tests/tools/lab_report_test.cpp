@@ -24,18 +24,21 @@ TEST(LabReport, SaysWhereTheReferenceDiffersByTheSizeAlone) {
   struct Case {
     int n;
     double eta;
+    const char* etaText;    // as the table writes it
     std::vector<double> z;  // the replicas' Z, block error 0.001 each
     const char* flags;      // the table's flags column
     const char* finiteSize; // eos.csv's finite_size
   };
   for (const Case& c : {
-           Case{4096, 0.71, {10.09}, "other N (finite size)", "1"},
-           Case{4096, 0.71, {10.09, 10.19}, "replicas disagree; other N (finite size)", "1"},
-           Case{16384, 0.70, {10.30}, "other N (finite size)", "1"},
-           Case{65536, 0.71, {10.154}, "-", "0"},        // the same N is published
-           Case{256, 0.73, {10.9}, "-", "0"},           // only 72 discs published there
-           Case{256, 0.3, {2.06}, "-", "0"},            // infinitely many discs
-           Case{256, 0.6, {6.4}, "-", ""},              // no reference
+           Case{4096, 0.71, "0.71", {10.09}, "other N (finite size)", "1"},
+           Case{4096, 0.71, "0.71", {10.09, 10.19}, "replicas disagree; other N (finite size)", "1"},
+           Case{16384, 0.70, "0.70", {10.30}, "other N (finite size)", "1"},
+           Case{16384, 0.708, "0.708", {10.18}, "-", "0"},       // published for 16384 inside the coexistence
+           Case{4096, 0.712, "0.712", {10.05}, "other N (finite size)", "1"},
+           Case{65536, 0.71, "0.71", {10.154}, "-", "0"},        // the same N is published
+           Case{256, 0.73, "0.73", {10.9}, "-", "0"},           // only 72 discs published there
+           Case{256, 0.3, "0.30", {2.06}, "-", "0"},            // infinitely many discs
+           Case{256, 0.6, "0.60", {6.4}, "-", ""},              // no reference
        }) {
     SCOPED_TRACE(testing::Message() << c.n << " " << c.eta << " " << c.z.size());
     std::vector<EosResult> replicas;
@@ -60,6 +63,8 @@ TEST(LabReport, SaysWhereTheReferenceDiffersByTheSizeAlone) {
     const size_t row = table.find("\nexact");
     ASSERT_NE(row, std::string::npos) << table;
     const std::string line = table.substr(row + 1, table.find('\n', row + 1) - row - 1);
+    // The packing fraction as given: 0.708 and 0.712 are not both 0.71.
+    EXPECT_EQ(line.rfind("exact    " + std::string(c.etaText) + " ", 0), 0u) << line;
     const std::string flags = c.flags;
     ASSERT_GE(line.size(), flags.size()) << line;
     EXPECT_EQ(line.substr(line.size() - flags.size()), flags) << line;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -26,6 +27,8 @@ struct BigArrayAllocator {
   BigArrayAllocator(const BigArrayAllocator<U>&) {}
 
   T* allocate(size_t n) {
+    // No larger than an object can be (PTRDIFF_MAX bytes), rounded up to whole pages.
+    if (n > (static_cast<size_t>(PTRDIFF_MAX) - Huge) / sizeof(T)) throw std::bad_alloc();
     const size_t bytes = n * sizeof(T);
     if (bytes < Huge) return static_cast<T*>(::operator new(bytes, std::align_val_t{alignof(T)}));
     const size_t rounded = (bytes + Huge - 1) / Huge * Huge;

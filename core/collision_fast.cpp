@@ -62,6 +62,24 @@ MoleculeBounds EmptyBox() {
           0, 0, true};
 }
 
+// Block `block` (0-based) of the speed blocks from the velocities as they are now.
+void RefreshSpeedBlock(const SimStateRecord& s, int block) {
+  SpeedBlocks& speeds = Cache.speeds;
+  MoleculeBounds b = EmptyBox();
+  const int last = std::min<int>((block + 1) * kSpeedBlock, s.NumMolecules);
+  // FoldBounds's velocity tests, on velocities only.
+  for (int k = block * kSpeedBlock + 1; k <= last; ++k) {
+    const double ax = std::fabs(s.Vx[k]), ay = std::fabs(s.Vy[k]);
+    b.sane = b.sane && ax <= kSaneHuge && ay <= kSaneHuge && !(0 < ax && ax < kSaneTiny) &&
+             !(0 < ay && ay < kSaneTiny);
+    if (b.maxAbsVx < ax) b.maxAbsVx = ax;
+    if (b.maxAbsVy < ay) b.maxAbsVy = ay;
+  }
+  speeds.maxVx[block] = b.maxAbsVx;
+  speeds.maxVy[block] = b.maxAbsVy;
+  speeds.saneBlock[block] = b.sane;
+}
+
 // The scan of the box and the largest velocity components.
 MoleculeBounds ScanBox(const SimStateRecord& s, const VectorKernels& kernels) {
   MoleculeBounds box = EmptyBox();
@@ -278,6 +296,12 @@ void CollisionStepWith(CollisionSearch search, uint64_t scan) {
   Cache.last = fast_search::Search(s, search, s.Diameter * s.Diameter, earliest,
                                    carry ? &carried : nullptr);
   FinishCollisionSearch(earliest);
+  fast_search::SpeedBlocks& speeds = Cache.speeds;
+  speeds.current = carry && speeds.flight == scan;
+  if (speeds.current && s.CollisionCount != carried.collisions) {
+    fast_search::RefreshSpeedBlock(s, (earliest.i - 1) / fast_search::kSpeedBlock);
+    fast_search::RefreshSpeedBlock(s, (earliest.j - 1) / fast_search::kSpeedBlock);
+  }
 }
 
 uint64_t AdvanceAndScan(CollisionSearch search, double t) {
@@ -300,7 +324,24 @@ uint64_t AdvanceAndScan(CollisionSearch search, double t) {
     watch.d2 = scan.d2;
     watch.capacity = kMaxWatch;
   }
-  const int done = KernelsAt(VectorLevelOf(search)).advanceScan(s, t, scan.box, watch);
+  // The velocities' half of the box from the blocks where they hold and are sane (the
+  // flight does not change velocities, so they may be folded before it).
+  SpeedBlocks& speeds = Cache.speeds;
+  if (!speeds.current) {
+    for (int b = 0; b * kSpeedBlock < s.NumMolecules; ++b) RefreshSpeedBlock(s, b);
+  }
+  speeds.sane = true;
+  for (int b = 0; b * kSpeedBlock < s.NumMolecules; ++b)
+    speeds.sane = speeds.sane && speeds.saneBlock[b];
+  if (speeds.sane) {
+    for (int b = 0; b * kSpeedBlock < s.NumMolecules; ++b) {
+      if (scan.box.maxAbsVx < speeds.maxVx[b]) scan.box.maxAbsVx = speeds.maxVx[b];
+      if (scan.box.maxAbsVy < speeds.maxVy[b]) scan.box.maxAbsVy = speeds.maxVy[b];
+    }
+  }
+  const VectorKernels& kernels = KernelsAt(VectorLevelOf(search));
+  const int done = speeds.sane ? kernels.advanceScanCentres(s, t, scan.box, watch)
+                               : kernels.advanceScan(s, t, scan.box, watch);
   AdvanceScanFrom(s, done + 1, t, scan.box, watch);
   scan.watched = watch.x0 != nullptr;
   scan.within2 = watch.within2;
@@ -308,6 +349,8 @@ uint64_t AdvanceAndScan(CollisionSearch search, double t) {
   scan.molecules = s.NumMolecules;
   scan.collisions = s.CollisionCount;
   scan.token = ++Cache.flights;
+  speeds.flight = scan.token;
+  speeds.current = false;
   return scan.token;
 }
 

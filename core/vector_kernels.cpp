@@ -61,7 +61,8 @@ int NearScalar(const double* xs, const double* ys, double x, double y, int from,
 
 constexpr VectorKernels kScalar = {VectorLevel::Scalar,   AdvanceScalar,
                                    BoundsScalar,          LooseScalar,
-                                   AdvanceScanScalar,     VelocityChangesScalar,
+                                   AdvanceScanScalar,     AdvanceScanScalar,
+                                   VelocityChangesScalar,
                                    nullptr,               EarliestAllPairsScalar,
                                    NearScalar};
 

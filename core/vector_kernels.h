@@ -95,6 +95,11 @@ struct VectorKernels {
                int* loose, int& count, int maxLoose);
   /// advance, then bounds on the centres it left, and the watch: one pass, the same bits.
   int (*advanceScan)(SimStateRecord& s, double t, MoleculeBounds& bounds, AnchorWatch& watch);
+  /// advanceScan without the velocities' half of the bounds, for a caller that keeps the
+  /// largest velocity components itself: maxAbsVx and maxAbsVy are left as they come, and
+  /// sane tests the centres only (a set may do the whole of advanceScan instead).
+  int (*advanceScanCentres)(SimStateRecord& s, double t, MoleculeBounds& bounds,
+                            AnchorWatch& watch);
   /// VelocityChange of molecules 1..k into change (0-based).
   int (*velocityChanges)(const SimStateRecord& s, double* change);
   /// Passes over placement's velocity candidates of two draws each from seed on, in whole

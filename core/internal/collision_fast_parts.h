@@ -122,6 +122,22 @@ struct CarriedScan {
   double d2[kMaxWatch];
 };
 
+// The largest velocity components of a StepRun's molecules, block by block: velocities
+// change only in a collision, which changes two molecules, so the flight refreshes two blocks
+// instead of folding every velocity. The maximum of magnitudes (never NaN here: the blocks
+// are used only while every velocity is sane) is the same in any order, so the box is the
+// bits the whole fold gives. The search of each step re-admits the blocks only when it carries
+// the flight's measures (nothing changed the molecules in between but its collision).
+inline constexpr int kSpeedBlock = 32;  // molecules per block
+inline constexpr int kSpeedBlocks = (MaxMolecules + kSpeedBlock - 1) / kSpeedBlock;
+struct SpeedBlocks {
+  uint64_t flight = 0;   // the flight after which they held (0: none)
+  bool current = false;  // the search since that flight carried it and refreshed its pair
+  bool sane = false;     // every velocity passed FoldBounds's tests
+  double maxVx[kSpeedBlocks], maxVy[kSpeedBlocks];  // [length/time]
+  bool saneBlock[kSpeedBlocks];
+};
+
 // Everything the fast search keeps between and within steps. None of it is part of the
 // simulation: it only saves work, and every step checks that what it reuses still holds.
 struct SearchCache {
@@ -158,6 +174,7 @@ struct SearchCache {
   Bounds bounds;        // what the last search's scan found
   CarriedScan scan;     // what the last flight of a StepRun measured
   uint64_t flights = 0; // flights of a StepRun so far (their tokens)
+  SpeedBlocks speeds;   // the largest velocity components as the last flight left them
 };
 
 // Pair (p, q) in either order, offered to the earliest pair. PairTime's one-branch form

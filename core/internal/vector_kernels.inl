@@ -144,6 +144,15 @@ struct BoundsLanes {
     maxVy = Greater<V>(maxVy, ay);
   }
 
+  // Fold without the velocities (left at the zeros Start gave them).
+  HS_SIMD_TARGET void FoldCentres(Real px, Real py) {
+    sum = V::Add(sum, V::Add(px, py));
+    minX = Lesser<V>(px, minX);
+    maxX = Greater<V>(maxX, px);
+    minY = Lesser<V>(py, minY);
+    maxY = Greater<V>(maxY, py);
+  }
+
   HS_SIMD_TARGET void Finish(MoleculeBounds& b) const {
     constexpr int kLanes = V::kLanes;
     const Real huge = V::Set1(kSaneHuge), low = V::Set1(-kSaneHuge);
@@ -232,8 +241,11 @@ HS_SIMD_TARGET int LooseBody(const SimStateRecord& s, const double* x0, const do
 }
 
 // AdvanceBody, BoundsBody on the centres it leaves and, with anchors, the watch of
-// AnchorWatch, in one pass: the same bits as the three one after another.
-template <class V>
+// AnchorWatch, in one pass: the same bits as the three one after another. Without kSpeeds
+// the velocities are not folded: the largest components stay as b has them, and the sum
+// that sees a NaN takes the centres only (where every velocity is sane, as the caller that
+// keeps them makes sure, the sum of all four is NaN exactly where the centres' is).
+template <class V, bool kSpeeds>
 HS_SIMD_TARGET int AdvanceScanBody(SimStateRecord& s, double t, MoleculeBounds& b,
                                    AnchorWatch& watch) {
   using Real = typename V::Real;
@@ -247,9 +259,14 @@ HS_SIMD_TARGET int AdvanceScanBody(SimStateRecord& s, double t, MoleculeBounds& 
   // Every pass of the loop body, with the first block's values starting the lanes.
   auto pass = [&](int k) HS_SIMD_TARGET {
     Fly<V>(s, k, flight, px, py);
-    Speeds<V>(s, k, ax, ay);
-    if (k == 0) lanes.Start(px, py, ax, ay);
-    lanes.Fold(px, py, ax, ay);
+    if constexpr (kSpeeds) {
+      Speeds<V>(s, k, ax, ay);
+      if (k == 0) lanes.Start(px, py, ax, ay);
+      lanes.Fold(px, py, ax, ay);
+    } else {
+      if (k == 0) lanes.Start(px, py, V::Set1(0.0), V::Set1(0.0));
+      lanes.FoldCentres(px, py);
+    }
     if (watch.x0 == nullptr) return;
     Real q;
     int out = Beyond<V>(px, py, watch.x0, watch.y0, k, w2, q);
@@ -406,7 +423,8 @@ constexpr VectorKernels KernelsOf(VectorLevel level) {
           AdvanceBody<V>,
           BoundsBody<V>,
           LooseBody<V>,
-          AdvanceScanBody<V>,
+          AdvanceScanBody<V, true>,
+          AdvanceScanBody<V, false>,
           VelocityChangesBody<V>,
           SkipVelocityCandidatesBody<V>,
           EarliestAllPairsBody<V>,

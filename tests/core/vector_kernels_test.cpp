@@ -144,9 +144,22 @@ TEST(VectorKernels, EverySetScansTheBoundsAsTheScalarFold) {
   });
 }
 
+// Whether every velocity passes FoldBounds's tests (the fold of velocities alone).
+bool VelocitiesSane(int n) {
+  MoleculeBounds b = Empty();
+  for (int k = 1; k <= n; ++k) {
+    const double ax = std::fabs(SimState.Vx[k]), ay = std::fabs(SimState.Vy[k]);
+    b.sane = b.sane && ax <= kSaneHuge && ay <= kSaneHuge && !(0 < ax && ax < kSaneTiny) &&
+             !(0 < ay && ay < kSaneTiny);
+  }
+  return b.sane;
+}
+
 // The fused flight against the advance, then the bounds and the anchors' check one molecule
 // at a time: the same centres, the same bounds, the same molecules watched (the first four
-// kept, every one counted).
+// kept, every one counted). The flight that leaves the velocities to its caller (who starts
+// the box with their largest components, and calls it only while every velocity is sane)
+// must give the same box.
 TEST(VectorKernels, EverySetsFlightScansAsTheThreePassesOneAfterAnother) {
   constexpr int kCapacity = 4;
   const auto before = std::make_unique<SimStateRecord>();
@@ -173,27 +186,33 @@ TEST(VectorKernels, EverySetsFlightScansAsTheThreePassesOneAfterAnother) {
     }
     *expected = SimState;
 
-    SimState = *before;
-    int at[kCapacity];
-    double d2[kCapacity];
-    AnchorWatch watch;
-    watch.x0 = x0.data();
-    watch.y0 = y0.data();
-    watch.within2 = 1e-4;
-    watch.at = at;
-    watch.d2 = d2;
-    watch.capacity = kCapacity;
-    MoleculeBounds fused = Empty();
-    const int done = kernels.advanceScan(SimState, t, fused, watch);
-    AdvanceScanFrom(SimState, done + 1, t, fused, watch);
+    for (const bool centres : {false, true}) {
+      if (centres && !VelocitiesSane(n)) continue;
+      const std::string form = where + (centres ? ", centres only" : "");
+      SimState = *before;
+      int at[kCapacity];
+      double d2[kCapacity];
+      AnchorWatch watch;
+      watch.x0 = x0.data();
+      watch.y0 = y0.data();
+      watch.within2 = 1e-4;
+      watch.at = at;
+      watch.d2 = d2;
+      watch.capacity = kCapacity;
+      MoleculeBounds fused = Empty();
+      if (centres) fused.maxAbsVx = box.maxAbsVx, fused.maxAbsVy = box.maxAbsVy;
+      const int done = centres ? kernels.advanceScanCentres(SimState, t, fused, watch)
+                               : kernels.advanceScan(SimState, t, fused, watch);
+      AdvanceScanFrom(SimState, done + 1, t, fused, watch);
 
-    EXPECT_EQ(std::memcmp(SimState.X.Data(), expected->X.Data(), sizeof(double) * n), 0) << where;
-    EXPECT_EQ(std::memcmp(SimState.Y.Data(), expected->Y.Data(), sizeof(double) * n), 0) << where;
-    EXPECT_EQ(BoundsDifference(fused, box), "") << where;
-    ASSERT_EQ(watch.count, static_cast<int>(watched.size())) << where;
-    for (int e = 0; e < std::min(watch.count, kCapacity); ++e) {
-      EXPECT_EQ(at[e], watched[e]) << where << ", entry " << e;
-      EXPECT_EQ(std::memcmp(&d2[e], &watchedD2[e], sizeof(double)), 0) << where << ", entry " << e;
+      EXPECT_EQ(std::memcmp(SimState.X.Data(), expected->X.Data(), sizeof(double) * n), 0) << form;
+      EXPECT_EQ(std::memcmp(SimState.Y.Data(), expected->Y.Data(), sizeof(double) * n), 0) << form;
+      EXPECT_EQ(BoundsDifference(fused, box), "") << form;
+      ASSERT_EQ(watch.count, static_cast<int>(watched.size())) << form;
+      for (int e = 0; e < std::min(watch.count, kCapacity); ++e) {
+        EXPECT_EQ(at[e], watched[e]) << form << ", entry " << e;
+        EXPECT_EQ(std::memcmp(&d2[e], &watchedD2[e], sizeof(double)), 0) << form << ", entry " << e;
+      }
     }
   });
 }

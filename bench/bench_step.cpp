@@ -9,6 +9,9 @@
 #include "core/scenario.h"
 #include "core/sim_state.h"
 #include "core/step.h"
+#include "core/vector_kernels.h"
+
+#include <vector>
 
 namespace {
 
@@ -39,8 +42,45 @@ void BM_StepRun(benchmark::State& state) {
   MeasureSteps(state, [&run] { return run.Step(); });
 }
 
+// The flight that measures for the next search alone, on the standard gas at 0.01 with every
+// molecule watched from where it started: with the velocities' half of the bounds, or with
+// the centres only (the velocities' maxima kept by the caller). Arguments: molecules, vector
+// level (0 scalar .. 3 AVX-512, capped to the processor's), centres only.
+void BM_FlightScan(benchmark::State& state) {
+  if (SetUpStandardGas(static_cast<int16_t>(state.range(0))) != PlacementResult::Placed) {
+    state.SkipWithError("placement found no room");
+    return;
+  }
+  const VectorKernels& kernels = KernelsAt(static_cast<VectorLevel>(state.range(1)));
+  const bool centres = state.range(2) != 0;
+  const int n = SimState.NumMolecules;
+  std::vector<double> x0(SimState.X.Data(), SimState.X.Data() + n);
+  std::vector<double> y0(SimState.Y.Data(), SimState.Y.Data() + n);
+  std::vector<int> at(MaxMolecules);
+  std::vector<double> d2(MaxMolecules);
+  for (auto _ : state) {
+    AnchorWatch watch;
+    watch.x0 = x0.data();
+    watch.y0 = y0.data();
+    watch.within2 = 1e30;  // none beyond: the test only
+    watch.at = at.data();
+    watch.d2 = d2.data();
+    watch.capacity = MaxMolecules;
+    MoleculeBounds box{1e300, -1e300, 1e300, -1e300, 0, 0, true};
+    const int done = centres ? kernels.advanceScanCentres(SimState, 0.01, box, watch)
+                             : kernels.advanceScan(SimState, 0.01, box, watch);
+    AdvanceScanFrom(SimState, done + 1, 0.01, box, watch);
+    benchmark::DoNotOptimize(box);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FlightScan)
+    ->ArgNames({"molecules", "level", "centres"})
+    ->ArgsProduct({{1000}, {1, 3}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SimulationStep)
     ->ArgNames({"molecules", "step_time_x100"})
     ->ArgsProduct({{100, 500, 1000}, {1, 201, 2000}})

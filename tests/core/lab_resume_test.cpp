@@ -58,19 +58,9 @@ int64_t Listed(const LabConfiguration& c, const std::string& name) {
 }
 
 // The run straight through, with its checkpoints (every s.CheckpointEvery collisions) kept.
-struct Straight {
-  EosResult Result;
-  std::vector<std::shared_ptr<const LabConfiguration>> Checkpoints;
-};
+using Straight = labstate::KeptRun;
 
-Straight RunStraight(EosSettings s) {
-  Straight out;
-  s.Checkpoint = [&out](const LabConfiguration& c) {
-    out.Checkpoints.push_back(std::make_shared<const LabConfiguration>(c));
-  };
-  out.Result = RunEosPoint(LabModel::Exact, s, {});
-  return out;
-}
+Straight RunStraight(const EosSettings& s) { return labstate::RunKeepingCheckpoints(s); }
 
 // The whole state of two checkpoints is the same to the bit, the wall clock aside.
 bool SameState(const LabConfiguration& a, const LabConfiguration& b) {

@@ -1,15 +1,18 @@
-// Whether two saved states of the lab's runs and exact engine are the same to the last bit:
-// for the tests of checkpoints, in memory and through the file.
+// Whether two saved states of the lab's runs and exact engine are the same to the last bit,
+// and a run with its checkpoints kept: for the tests of checkpoints, in memory and through
+// the file.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/lab/configuration.h"
 #include "core/lab/engine_state.h"
+#include "core/lab/eos.h"
 
 namespace labstate {
 
@@ -48,6 +51,22 @@ inline bool SameEngine(const EngineState& e, const EngineState& f) {
     if (!same(rx, ry, sizeof rx) || !same(cx, cy, sizeof cx)) return false;
   }
   return true;
+}
+
+/// A run of the exact model with every checkpoint it wrote kept, in the order written.
+struct KeptRun {
+  EosResult Result;
+  std::vector<std::shared_ptr<const LabConfiguration>> Checkpoints;
+};
+
+/// Runs `s` with the exact model (its own Checkpoint replaced) and keeps what it wrote.
+inline KeptRun RunKeepingCheckpoints(EosSettings s) {
+  KeptRun out;
+  s.Checkpoint = [&out](const LabConfiguration& c) {
+    out.Checkpoints.push_back(std::make_shared<const LabConfiguration>(c));
+  };
+  out.Result = RunEosPoint(LabModel::Exact, s, {});
+  return out;
 }
 
 }  // namespace labstate

@@ -33,11 +33,9 @@ LabConfiguration MidRun() {
   s.Collisions = 3000;
   s.EquilibrationPerDisc = 20;
   s.CheckpointEvery = 1000;
-  std::vector<LabConfiguration> saved;
-  s.Checkpoint = [&saved](const LabConfiguration& c) { saved.push_back(c); };
-  RunEosPoint(LabModel::Exact, s, {});
-  EXPECT_EQ(saved.size(), 4u);
-  return saved.at(1);
+  const labstate::KeptRun run = labstate::RunKeepingCheckpoints(s);
+  EXPECT_EQ(run.Checkpoints.size(), 4u);
+  return *run.Checkpoints.at(1);
 }
 
 // The text with `from` (once) replaced by `to`.

@@ -50,6 +50,17 @@ int64_t Count(const LabConfiguration& c, const std::string& name) {
   return -1;
 }
 
+// Sets the saved count `name` of a checkpoint (which must have one).
+void SetCount(LabConfiguration& c, const std::string& name, int64_t value) {
+  for (SavedItem& item : c.Run->Items) {
+    if (item.Name == name && item.Count && item.Counts.size() == 1) {
+      item.Counts[0] = value;
+      return;
+    }
+  }
+  ADD_FAILURE() << "no " << name;
+}
+
 int64_t Listed(const LabConfiguration& c, const std::string& name) {
   for (const SavedItem& item : c.Run->Items) {
     if (item.Name == name) return static_cast<int64_t>(item.Reals.size());
@@ -195,6 +206,8 @@ TEST(LabResume, RefusesACheckpointOfAnotherRun) {
       {"an engine of other counts", none, [](LabConfiguration& c) { c.Run->Engine.Collisions += 1; }, "engine"},
       {"an engine in no state", none, [](LabConfiguration& c) { c.Run->Engine.Discs[3].Partner = 99; },
        "engine's state"},
+      {"a phase past the end", none, [](LabConfiguration& c) { SetCount(c, "phase", 4); }, "phase that is none"},
+      {"a phase before the start", none, [](LabConfiguration& c) { SetCount(c, "phase", -1); }, "phase that is none"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

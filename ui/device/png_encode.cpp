@@ -83,17 +83,18 @@ std::string EncodePng(const uint8_t* pixels, int width, int height, bool rgb) {
   header += '\0';    // compression: deflate
   header += '\0';    // filter method
   header += '\0';    // no interlace
-  std::string palette;
-  for (int c = 0; c < 16; ++c) {
-    const uint32_t colour = PaletteRgb(c);
-    palette += static_cast<char>((colour >> 16) & 0xFF);
-    palette += static_cast<char>((colour >> 8) & 0xFF);
-    palette += static_cast<char>(colour & 0xFF);
-  }
-
   std::string png = "\x89PNG\r\n\x1a\n";
   PutChunk(png, "IHDR", header);
-  if (!rgb) PutChunk(png, "PLTE", palette);
+  if (!rgb) {
+    std::string palette;
+    for (int c = 0; c < 16; ++c) {
+      const uint32_t colour = PaletteRgb(c);
+      palette += static_cast<char>((colour >> 16) & 0xFF);
+      palette += static_cast<char>((colour >> 8) & 0xFF);
+      palette += static_cast<char>(colour & 0xFF);
+    }
+    PutChunk(png, "PLTE", palette);
+  }
   PutChunk(png, "IDAT", zlib);
   PutChunk(png, "IEND", std::string());
   return png;

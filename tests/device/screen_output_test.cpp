@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,29 +61,38 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && written;
 }
 
+struct NamedWriter {
+  const char* name;
+  std::function<bool(const std::string&, const uint8_t*, int, int)> write;
+};
+
+// Both writers of one kind of picture: the program's (libpng here) and the bytes of the one
+// without libpng (the browser build's own encoder), put into a file.
+std::vector<NamedWriter> BothWriters(bool (*library)(const std::string&, const uint8_t*, int, int),
+                                     std::string (*own)(const uint8_t*, int, int)) {
+  return {{"library", library},
+          {"own", [own](const std::string& path, const uint8_t* pixels, int width, int height) {
+             return WriteBytes(path, own(pixels, width, height));
+           }}};
+}
+
+// A full screen, a tiny picture and one of odd rows.
+struct PictureSize {
+  int width, height;
+};
+constexpr PictureSize kSizes[] = {{640, 480}, {3, 2}, {256, 255}};
+
 // Both writers: the program's (libpng here) and the one without libpng (the browser build's:
 // its own chunks and checksums, stb_image_write's deflate), which libpng reads and verifies.
-// The sizes give a full screen, a tiny picture and one of odd rows.
 TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
   const std::string dir = harness::FreshDir();
-  using Writer = bool (*)(const std::string&, const uint8_t*, int, int);
-  const struct {
-    const char* name;
-    Writer write;
-  } writers[] = {
-      {"library", &device::WriteIndexedPng},
-      {"own", [](const std::string& path, const uint8_t* pixels, int width, int height) {
-         return WriteBytes(path, device::detail::EncodeIndexedPng(pixels, width, height));
-       }},
-  };
-  const struct {
-    int width, height;
-  } sizes[] = {{640, 480}, {3, 2}, {256, 255}};
+  const std::vector<NamedWriter> writers =
+      BothWriters(&device::WriteIndexedPng, &device::detail::EncodeIndexedPng);
   // The standard EGA/VGA colours.
   const uint32_t ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                             0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   for (const auto& writer : writers) {
-    for (const auto& size : sizes) {
+    for (const auto& size : kSizes) {
       SCOPED_TRACE(std::string(writer.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
       std::vector<uint8_t> pixels(static_cast<size_t>(size.width) * size.height);
       for (size_t k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<uint8_t>((k / 7 + k / 640) % 16);
@@ -113,21 +123,9 @@ TEST(Png, IndexedWithTheSixteenColourPaletteAndColourNumbersAsPixels) {
 // The RGB pictures of both writers, read back by libpng byte for byte, in the same sizes.
 TEST(Png, RgbTriplesAsGiven) {
   const std::string dir = harness::FreshDir();
-  using Writer = bool (*)(const std::string&, const uint8_t*, int, int);
-  const struct {
-    const char* name;
-    Writer write;
-  } writers[] = {
-      {"library", &device::WriteRgbPng},
-      {"own", [](const std::string& path, const uint8_t* rgb, int width, int height) {
-         return WriteBytes(path, device::detail::EncodeRgbPng(rgb, width, height));
-       }},
-  };
-  const struct {
-    int width, height;
-  } sizes[] = {{640, 480}, {3, 2}, {256, 255}};
+  const std::vector<NamedWriter> writers = BothWriters(&device::WriteRgbPng, &device::detail::EncodeRgbPng);
   for (const auto& writer : writers) {
-    for (const auto& size : sizes) {
+    for (const auto& size : kSizes) {
       SCOPED_TRACE(std::string(writer.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
       std::vector<uint8_t> rgb(static_cast<size_t>(size.width) * size.height * 3);
       for (size_t k = 0; k < rgb.size(); ++k) rgb[k] = static_cast<uint8_t>(k * 7 + k / 1920);

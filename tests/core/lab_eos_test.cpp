@@ -294,6 +294,34 @@ TEST(LabStats, SpeedTestPassesSpeedsOfFixedEnergyAndMomentum) {
   EXPECT_LT(test.ChiSquare(), 60);
 }
 
+// A test taken back from its counts judges as the one saved; counts of another number of
+// classes, or with a negative one, are refused and change nothing.
+TEST(LabStats, SpeedTestResumedFromItsCounts) {
+  const int classes = 5, n = 10;
+  SpeedTest saved(classes, n);
+  for (int k = 0; k < 12; ++k) saved.Add(0.3 * k, 1.5 * (n - 1));
+  ASSERT_EQ(saved.Samples(), 12);
+  SpeedTest resumed(classes, n);
+  ASSERT_TRUE(resumed.Resume(saved.Counts()));
+  EXPECT_EQ(resumed.Counts(), saved.Counts());
+  EXPECT_EQ(resumed.Samples(), 12);
+  EXPECT_EQ(resumed.ChiSquare(), saved.ChiSquare());
+  const struct {
+    const char* name;
+    std::vector<int64_t> counts;
+  } refused[] = {
+      {"too few classes", {3, 3, 3, 3}},
+      {"too many classes", {2, 2, 2, 2, 2, 2}},
+      {"a negative count", {4, -1, 3, 3, 3}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(resumed.Resume(c.counts));
+    EXPECT_EQ(resumed.Counts(), saved.Counts());
+    EXPECT_EQ(resumed.Samples(), 12);
+  }
+}
+
 TEST(LabStats, MeanOfBlocks) {
   const BlockMean m = MeanOfBlocks({1, 2, 3, 4});
   EXPECT_DOUBLE_EQ(m.Mean, 2.5);

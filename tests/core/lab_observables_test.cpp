@@ -279,3 +279,45 @@ TEST(LabObservables, BlockedCurvesGiveTheMeanAndTheErrorOfTheBlocks) {
   EXPECT_EQ(one.Error(), (std::vector<double>{0, 0, 0}));  // one block: no error
   EXPECT_EQ(BlockedCurves(2).Mean(), (std::vector<double>{0, 0}));
 }
+
+// Curves saved and taken back give the same mean, blocks and error; what Save could not have
+// given (no counts, a negative count, blocks that do not add up to the total, sums of another
+// length) is refused and changes nothing.
+TEST(LabObservables, BlockedCurvesResumedFromWhatTheySaved) {
+  BlockedCurves curves(2);
+  curves.Add(0, {1, 10});
+  curves.Add(0, {3, 10});
+  curves.Add(2, {4, 20});  // block 1 holds none
+  curves.Add(3, {6, 30});
+  std::vector<double> sums;
+  std::vector<int64_t> counts;
+  curves.Save(sums, counts);
+  BlockedCurves resumed(2);
+  ASSERT_TRUE(resumed.Resume(sums, counts));
+  EXPECT_EQ(resumed.Count(), 4);
+  EXPECT_EQ(resumed.Mean(), curves.Mean());
+  EXPECT_EQ(resumed.BlockMeans(), curves.BlockMeans());
+  EXPECT_EQ(resumed.Error(), curves.Error());
+  const auto with = [](std::vector<int64_t> c, size_t at, int64_t value) {
+    c[at] = value;
+    return c;
+  };
+  const struct {
+    const char* name;
+    std::vector<double> sums;
+    std::vector<int64_t> counts;
+  } refused[] = {
+      {"no counts", sums, {}},
+      {"a negative total", sums, with(counts, 0, -4)},
+      {"a negative block", sums, with(with(counts, 1, 4), 2, -2)},
+      {"blocks not adding up", sums, with(counts, 0, 5)},
+      {"one sum short", std::vector<double>(sums.begin(), sums.end() - 1), counts},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(resumed.Resume(c.sums, c.counts));
+    EXPECT_EQ(resumed.Count(), 4);
+    EXPECT_EQ(resumed.Mean(), curves.Mean());
+    EXPECT_EQ(resumed.BlockMeans(), curves.BlockMeans());
+  }
+}

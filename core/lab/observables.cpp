@@ -188,8 +188,9 @@ void BlockedCurves::Save(std::vector<double>& sums, std::vector<int64_t>& counts
 }
 
 bool BlockedCurves::Resume(const std::vector<double>& sums, const std::vector<int64_t>& counts) {
-  // A block holds a curve exactly when it has a configuration, the total when any has.
-  if (counts.empty() || counts[0] < 0) return false;
+  // A block holds a curve exactly when it has a configuration, the total when any has. The
+  // blocks' counts, none negative, must add up to the total (so it is not negative either).
+  if (counts.empty()) return false;
   int64_t filled = counts[0] > 0 ? 1 : 0, sum = 0;
   for (size_t b = 1; b < counts.size(); ++b) {
     if (counts[b] < 0) return false;

@@ -297,7 +297,7 @@ void CollisionStepWith(CollisionSearch search, uint64_t scan) {
                                    carry ? &carried : nullptr);
   FinishCollisionSearch(earliest);
   fast_search::SpeedBlocks& speeds = Cache.speeds;
-  speeds.current = carry && speeds.flight == scan;
+  speeds.current = carry;
   if (speeds.current && s.CollisionCount != carried.collisions) {
     fast_search::RefreshSpeedBlock(s, (earliest.i - 1) / fast_search::kSpeedBlock);
     fast_search::RefreshSpeedBlock(s, (earliest.j - 1) / fast_search::kSpeedBlock);
@@ -349,7 +349,6 @@ uint64_t AdvanceAndScan(CollisionSearch search, double t) {
   scan.molecules = s.NumMolecules;
   scan.collisions = s.CollisionCount;
   scan.token = ++Cache.flights;
-  speeds.flight = scan.token;
   speeds.current = false;
   return scan.token;
 }

@@ -131,8 +131,7 @@ struct CarriedScan {
 inline constexpr int kSpeedBlock = 32;  // molecules per block
 inline constexpr int kSpeedBlocks = (MaxMolecules + kSpeedBlock - 1) / kSpeedBlock;
 struct SpeedBlocks {
-  uint64_t flight = 0;   // the flight after which they held (0: none)
-  bool current = false;  // the search since that flight carried it and refreshed its pair
+  bool current = false;  // the search since the last flight carried it and refreshed its pair
   bool sane = false;     // every velocity passed FoldBounds's tests
   double maxVx[kSpeedBlocks], maxVy[kSpeedBlocks];  // [length/time]
   bool saneBlock[kSpeedBlocks];

@@ -330,18 +330,17 @@ uint64_t AdvanceAndScan(CollisionSearch search, double t) {
   if (!speeds.current) {
     for (int b = 0; b * kSpeedBlock < s.NumMolecules; ++b) RefreshSpeedBlock(s, b);
   }
-  speeds.sane = true;
-  for (int b = 0; b * kSpeedBlock < s.NumMolecules; ++b)
-    speeds.sane = speeds.sane && speeds.saneBlock[b];
-  if (speeds.sane) {
+  bool sane = true;
+  for (int b = 0; sane && b * kSpeedBlock < s.NumMolecules; ++b) sane = speeds.saneBlock[b];
+  if (sane) {
     for (int b = 0; b * kSpeedBlock < s.NumMolecules; ++b) {
       if (scan.box.maxAbsVx < speeds.maxVx[b]) scan.box.maxAbsVx = speeds.maxVx[b];
       if (scan.box.maxAbsVy < speeds.maxVy[b]) scan.box.maxAbsVy = speeds.maxVy[b];
     }
   }
   const VectorKernels& kernels = KernelsAt(VectorLevelOf(search));
-  const int done = speeds.sane ? kernels.advanceScanCentres(s, t, scan.box, watch)
-                               : kernels.advanceScan(s, t, scan.box, watch);
+  const int done = sane ? kernels.advanceScanCentres(s, t, scan.box, watch)
+                        : kernels.advanceScan(s, t, scan.box, watch);
   AdvanceScanFrom(s, done + 1, t, scan.box, watch);
   scan.watched = watch.x0 != nullptr;
   scan.within2 = watch.within2;

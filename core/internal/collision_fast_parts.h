@@ -132,7 +132,6 @@ inline constexpr int kSpeedBlock = 32;  // molecules per block
 inline constexpr int kSpeedBlocks = (MaxMolecules + kSpeedBlock - 1) / kSpeedBlock;
 struct SpeedBlocks {
   bool current = false;  // the search since the last flight carried it and refreshed its pair
-  bool sane = false;     // every velocity passed FoldBounds's tests
   double maxVx[kSpeedBlocks], maxVy[kSpeedBlocks];  // [length/time]
   bool saneBlock[kSpeedBlocks];
 };

@@ -9,7 +9,7 @@ import { pathToFileURL } from 'node:url';
 import {
   DEFAULT_CONFIG, W, H, at, canvasPicture, click, dataCommand, decodePng, differences, freshDir, keys, openPage,
   pageFile, pointerAway, runNative, settled, sleep, startBrowser, stored, waitForOutput,
-  waitForPicture, waitUntil, webDir, writeLongRun,
+  waitForPicture, waitUntil, webDir,
   QUIT, TO_MENU, toMenu,
 } from './support.mjs';
 
@@ -154,7 +154,17 @@ describe('the page', () => {
   test('stops a long calculation run at Esc: the page stays live while the program computes', async () => {
     const { page } = await openPage(site.browser, site.url);
     await settled(page);
-    await writeLongRun(page);
+    // Far more steps than the test waits for. Start-up takes at most the steps the
+    // histories hold, so the long run comes from a data file: 100 molecules on a grid in
+    // the room of density 0.5, speed 1 in directions all round, step 0 of 50 million.
+    await page.evaluate(() => {
+      let text = '50000000\r\n0\r\n100\r\n' + Math.sqrt(200) + '\r\n0.1\r\n';
+      for (let k = 0; k < 100; ++k) {
+        const a = (2 * Math.PI * k) / 100;
+        text += `${Math.cos(a)}\r\n${Math.sin(a)}\r\n${0.7 + 1.4 * (k % 10)}\r\n${0.7 + 1.4 * Math.floor(k / 10)}\r\n`;
+      }
+      FS.writeFile('/work/long.mol', text);
+    });
     await toMenu(page);
     await dataCommand(page, 'l', 'long');
     await keys(page, 'a');

@@ -120,20 +120,6 @@ export async function toMenu(page) {
   await settled(page);
 }
 
-/// Writes `/work/long.mol`, a run far longer than any test waits for: start-up takes at most
-/// the steps the histories hold, so a long run comes from a data file — 100 molecules on a
-/// grid in the room of density 0.5, speed 1 in directions all round, step 0 of 50 million.
-export async function writeLongRun(page) {
-  await page.evaluate(() => {
-    let text = '50000000\r\n0\r\n100\r\n' + Math.sqrt(200) + '\r\n0.1\r\n';
-    for (let k = 0; k < 100; ++k) {
-      const a = (2 * Math.PI * k) / 100;
-      text += `${Math.cos(a)}\r\n${Math.sin(a)}\r\n${0.7 + 1.4 * (k % 10)}\r\n${0.7 + 1.4 * Math.floor(k / 10)}\r\n`;
-    }
-    FS.writeFile('/work/long.mol', text);
-  });
-}
-
 /// Waits until the program has written a line containing text.
 export async function waitForOutput(page, text, timeoutMs = 60000) {
   await waitUntil(page, (t) => Module.hsOutput.some((line) => line.includes(t)), `the line "${text}"`, timeoutMs, text);

@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   canvasPicture, differences, openPage, pageFile, runNative, settled, sleep, startBrowser, stored, waitForOutput, waitForPicture,
-  waitUntil, wholePointOn, writeLongRun, W,
+  waitUntil, wholePointOn, W,
 } from './support.mjs';
 
 let site;
@@ -176,7 +176,16 @@ describe('a lesson by touch alone', () => {
   test('a run is stopped with the Escape key on the screen', async () => {
     const { page } = await openPage(site.browser, site.url, PHONE);
     await settled(page);
-    await writeLongRun(page);
+    // A run far longer than the test (as in page.test.mjs): 100 molecules on a grid, step 0
+    // of 50 million, loaded from a data file.
+    await page.evaluate(() => {
+      let text = '50000000\r\n0\r\n100\r\n' + Math.sqrt(200) + '\r\n0.1\r\n';
+      for (let k = 0; k < 100; ++k) {
+        const a = (2 * Math.PI * k) / 100;
+        text += `${Math.cos(a)}\r\n${Math.sin(a)}\r\n${0.7 + 1.4 * (k % 10)}\r\n${0.7 + 1.4 * Math.floor(k / 10)}\r\n`;
+      }
+      FS.writeFile('/work/long.mol', text);
+    });
     const type = async (text) => {
       for (const ch of text) await tapKey(page, ch);
       await tapKey(page, 'Enter');

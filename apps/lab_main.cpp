@@ -310,6 +310,10 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
             "needs for them and counts its own.");
   AddNumber(eos, "--equilibrate", "C", s.EquilibrationPerDisc, 0.0,
             "collisions per disc before measuring.");
+  AddNumber(eos, "--blocks", "B", s.Blocks, 2,
+            "blocks of equal collision count each run's measurement is cut into, for its error "
+            "bar and series.csv; at most --collisions. Many short blocks let the error be "
+            "taken from blocks of every length.");
   AddNumber(eos, "--seed", "S", s.Seed, uint64_t{0},
             "seed of the starting velocities; a seed gives the same run bit for bit on every "
             "machine.");

@@ -272,6 +272,7 @@ const char* EosRefusal(LabModel model, const EosSettings& s) {
     return "a run of more than 10^15 collisions would never end";
   }
   if (s.Blocks < 2) return "at least two blocks are needed for an error bar";
+  if (s.Blocks > s.Collisions) return "a block must hold at least one measured collision";
   return nullptr;
 }
 

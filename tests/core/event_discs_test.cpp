@@ -150,6 +150,58 @@ TEST(EventDiscs, InARoomOfThreeCellsTheRowLeftBehindIsLookedAtThroughItsNewImage
   }
 }
 
+TEST(EventDiscs, TheFourthDiscOfAFullCellIsANeighbour) {
+  // Four discs at rest in the corners of one cell of 1.1 (room 5.5, five cells across), 1.06
+  // apart: the cell is full, and the last of its discs fills its fourth place. A (disc 5)
+  // hits M (disc 4) head on after 0.3; M then runs at that last disc (disc 3), 0.02 away.
+  // Only M's prediction after its first collision can find the second (disc 3 is at rest
+  // and not predicted again): a neighbour list that left the full cell's fourth disc out
+  // let M run through it. Inside the room, and with the full cell seen through the joined
+  // edges (its images one room width over), where each disc of the list has its shift.
+  struct Case {
+    const char* name;
+    double cellX, cellY;  // lower corner of the full cell
+    double mx, my;        // M, 1.02 to the right of disc 3 (through the edge where it wraps)
+  };
+  const Case cases[] = {
+      {"inside the room", 1.1, 1.1, 3.2, 2.18},
+      {"through x = 0", 4.4, 1.1, 1.0, 2.18},
+      {"through x = 0, by the corner", 4.4, 4.4, 1.0, 5.48},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiscStart s;
+    s.Side = 5.5;
+    for (const double y : {0.02, 1.08}) {
+      for (const double x : {0.02, 1.08}) {
+        s.X.push_back(c.cellX + x);
+        s.Y.push_back(c.cellY + y);
+      }
+    }
+    s.X.push_back(c.mx);
+    s.Y.push_back(c.my);
+    s.X.push_back(c.mx + 1.3);
+    s.Y.push_back(c.my);
+    s.Vx = {0, 0, 0, 0, 0, -1};
+    s.Vy = {0, 0, 0, 0, 0, 0};
+    EventDiscs engine(s);
+    ASSERT_EQ(engine.CellsPerSide(), 5);
+    DiscCollision hit;
+    ASSERT_TRUE(engine.NextCollision(hit, 1.0));
+    EXPECT_EQ(std::min(hit.I, hit.J) * 10 + std::max(hit.I, hit.J), 45);
+    EXPECT_NEAR(hit.Time, 0.3, 1e-12);
+    if (!engine.NextCollision(hit, 1.0)) {
+      ADD_FAILURE() << "M ran through disc 3";
+      continue;
+    }
+    EXPECT_EQ(std::min(hit.I, hit.J) * 10 + std::max(hit.I, hit.J), 34);
+    EXPECT_NEAR(hit.Time, 0.32, 1e-12);
+    EXPECT_NEAR(hit.Separation, 1.0, 1e-12);
+    EXPECT_NEAR(engine.Vx(3), -1.0, 1e-12);
+    EXPECT_NEAR(engine.Vx(4), 0.0, 1e-12);
+  }
+}
+
 TEST(EventDiscs, EverySmallRoomTheLatticeStartsKeepsTheDiscsApart) {
   // The smallest rooms, where the cells around a disc reach round the joined edges to the
   // far side: every start the lattice accepts up to 40 discs, with every pair checked

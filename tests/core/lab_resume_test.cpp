@@ -173,6 +173,57 @@ TEST(LabResume, EndsAsTheRunStraightThroughPastAMovingBackOfTheClock) {
   ResumeAt(s, straight, "in the equilibration", [](const LabConfiguration& c, auto) { return c.Collisions == 200; });
 }
 
+TEST(LabResume, TheClockIsLookedAtEvery4096thCollisionOfTheRun) {
+  // A checkpoint by the clock comes at a collision count that is a multiple of 4096 (of the
+  // whole run, settling included, counted from its start also in a run taken up), once
+  // CheckpointSeconds have passed: at once with 0, never within a test with 1e9. Besides
+  // those only the ones after every CheckpointEvery-th collision and the one at the end.
+  EosSettings s;
+  s.Discs = 64;
+  s.Packing = 0.5;
+  s.Collisions = 10000;
+  s.EquilibrationPerDisc = 60;  // 1920 collisions, then windows of 1920 to settle
+  s.Blocks = 10;
+  s.SettleUntilSteady = true;
+  s.CheckpointEvery = 3000;
+  s.CheckpointSeconds = 1e9;
+  const Straight counted = RunStraight(s);
+  ASSERT_GE(counted.Checkpoints.size(), 2u);
+  ASSERT_EQ(counted.Checkpoints[0]->Collisions, 3000);
+  const int64_t total = counted.Result.Equilibration + counted.Result.Collisions;
+  ASSERT_GT(counted.Result.Equilibration, 4096) << "the settling should pass a multiple of 4096";
+  struct Case {
+    const char* what;
+    double seconds;
+    int64_t every;
+    bool resumed;  // taken up from the checkpoint after collision 3000
+  };
+  const Case cases[] = {
+      {"by the clock at once", 0, 0, false},
+      {"by the clock and by the count", 0, 3000, false},
+      {"by the count, the clock never due", 1e9, 3000, false},
+      {"only the end", 1e9, 0, false},
+      {"by the clock at once, taken up", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EosSettings e = s;
+    e.CheckpointSeconds = c.seconds;
+    e.CheckpointEvery = c.every;
+    if (c.resumed) e.Resume = counted.Checkpoints[0];
+    const Straight run = RunStraight(e);
+    std::vector<int64_t> expected;
+    for (int64_t k = c.resumed ? 3001 : 1; k <= total; ++k) {
+      if ((c.seconds == 0 && k % 4096 == 0) || (c.every > 0 && k % c.every == 0)) expected.push_back(k);
+    }
+    expected.push_back(total);
+    std::vector<int64_t> written;
+    for (const auto& checkpoint : run.Checkpoints) written.push_back(checkpoint->Collisions);
+    EXPECT_EQ(written, expected);
+    EXPECT_TRUE(SameBits(run.Result, counted.Result));
+  }
+}
+
 TEST(LabResume, RefusesACheckpointOfAnotherRun) {
   EosSettings s;
   s.Discs = 36;

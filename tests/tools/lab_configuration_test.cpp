@@ -46,6 +46,16 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// The text with its checksum line made anew, as a tool that mends a file would: a change
+// that keeps it is refused for what it changed, not for the checksum.
+std::string Resummed(const std::string& text) {
+  const size_t at = text.find("\nchecksum ") + 1;
+  EXPECT_NE(at, 0u);
+  const size_t end = text.find('\n', at);
+  return text.substr(0, at) + "checksum " + std::to_string(ConfigurationChecksum(text.substr(0, at))) +
+         text.substr(end);
+}
+
 TEST(LabConfiguration, ACheckpointReadsBackBitForBit) {
   const LabConfiguration c = MidRun();
   ASSERT_TRUE(c.Run);
@@ -73,6 +83,13 @@ TEST(LabConfiguration, ACheckpointReadsBackBitForBit) {
   ASSERT_TRUE(ReadConfiguration(ConfigurationText(edges), back, error)) << error;
   ASSERT_EQ(back.Run->Items.back().Reals.size(), extremes.size());
   EXPECT_TRUE(labstate::SameReals(back.Run->Items.back().Reals, extremes));
+  // And its counts at the edges of the 64-bit integers.
+  const std::vector<int64_t> counts = {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), -1, 0};
+  edges.Run->Items.push_back({"extreme-counts", true, counts, {}});
+  ASSERT_TRUE(ReadConfiguration(ConfigurationText(edges), back, error)) << error;
+  EXPECT_EQ(back.Run->Items.back().Counts, counts);
+  EXPECT_NE(ConfigurationText(edges).find("count extreme-counts 4 -9223372036854775808 9223372036854775807 -1 0\n"),
+            std::string::npos);
   EXPECT_NE(ConfigurationText(edges).find(" -0x0p+0 0x0p+0 0x0.0000000000001p-1022 0x0.fffffffffffffp-1022 0x1p-1022 "
                                           "0x1.fffffffffffffp+1023 -0x1.999999999999ap-4 0x1.5555555555555p-2 -inf\n"),
             std::string::npos);
@@ -88,6 +105,7 @@ TEST(LabConfiguration, RefusesADamagedOrInconsistentCheckpoint) {
   const std::string good = ConfigurationText(c);
   const size_t engine = good.find("\nengine ") + 1;
   const std::string firstEngineDisc = good.substr(good.find('\n', engine) + 1, good.find('\n', good.find('\n', engine) + 1) - good.find('\n', engine) - 1);
+  const std::string firstEngineLine = good.substr(engine, good.find('\n', engine) - engine);
   const std::string lastItem = good.substr(good.rfind("\n", engine - 2) + 1, engine - 1 - good.rfind("\n", engine - 2) - 1);
   LabConfiguration elsewhere = c;
   elsewhere.Discs.X[3] += 1e-12;
@@ -116,6 +134,22 @@ TEST(LabConfiguration, RefusesADamagedOrInconsistentCheckpoint) {
       {"a subnormal of another exponent", Replaced(good, "real packing 1 0x1p-1", "real packing 1 0x0.8p-1021"),
        "cannot use"},
       {"a zero with an exponent", Replaced(good, "real packing 1 0x1p-1", "real packing 1 0x0p+1"), "cannot use"},
+      // Counts beyond the 64-bit integers, or beyond a field's own range, with the checksum
+      // made anew: refused, not wrapped round into one.
+      {"a count below the least", Resummed(Replaced(good, "count settle 1 0\n", "count settle 1 -9223372036854775809\n")),
+       "cannot use '-9223372036854775809' in settle"},
+      {"a count far below the least",
+       Resummed(Replaced(good, "count settle 1 0\n", "count settle 1 -18446744073709551615\n")), "cannot use"},
+      {"a count above the most", Resummed(Replaced(good, "count settle 1 0\n", "count settle 1 9223372036854775808\n")),
+       "cannot use"},
+      {"an engine count far below the least",
+       Resummed(Replaced(good, " inf -1 0\n", " inf -18446744073709551615 0\n")), "16 numbers"},
+      {"an engine count below its field's least",
+       Resummed(Replaced(good, " inf -1 0\n", " inf -2147483649 0\n")), "16 numbers"},
+      {"an engine total below the least",
+       Resummed(Replaced(good, firstEngineLine, firstEngineLine.substr(0, firstEngineLine.rfind(' ')) +
+                                                    " -9223372036854775809")),
+       "not \"engine 25"},
       {"a checksum that is none", Replaced(good, "checksum ", "checksum x"), "checksum H"},
       {"no checksum", Replaced(good, "checksum ", "# checksum "), "not \"checksum H\""},
       {"an engine elsewhere", ConfigurationText(elsewhere), "not where the disc lines are"},

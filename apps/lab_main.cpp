@@ -358,8 +358,10 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
       "--start-from", c.startFrom,
       Wrap("start every run from the configuration in FILE (its discs and room give N and eta; "
            "its velocities the run of its own seed, other seeds draw theirs at its energy); "
-           "the format is in the manual."));
-  from->type_name("FILE");
+           "the format is in the manual. FILE,FILE,... (one for each replica, of the same N "
+           "and eta): each replica starts from the file of its own seed, positions and "
+           "velocities, to go on with several replicas' ends as independent runs."));
+  from->type_name("FILE[,FILE...]");
   eos.add_flag("--checkpoint", c.checkpoint,
                Wrap("write each run's checkpoint to configuration-RUN.txt in the output folder "
                     "at the end and every ten minutes (exact model): its configuration, as "
@@ -580,24 +582,65 @@ int Eos(LabCommand& command) {
     plan.Seeds.clear();
     for (int r = 0; r < command.replicas; ++r) plan.Seeds.push_back(plan.Settings.Seed + r);
   }
+  // --start-from: one file for every run, or one per replica, each taken by the run of its seed.
+  std::vector<std::shared_ptr<const LabConfiguration>> froms;
   if (!command.startFrom.empty()) {
-    std::string text, error;
-    auto from = std::make_shared<LabConfiguration>();
-    if (fileaccess::ReadWholeFile(command.startFrom, text, MostConfigurationBytes) != 0) {
-      std::cerr << "hardspheres-lab: cannot read " << command.startFrom << "\n";
-      return 1;
+    std::vector<std::string> files;
+    for (size_t at = 0;;) {
+      const size_t comma = command.startFrom.find(',', at);
+      files.push_back(command.startFrom.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
     }
-    if (!ReadConfiguration(text, *from, error)) return Refuse(command.startFrom + ", " + error);
-    plan.Settings.Start = LabStart::Given;
-    plan.Settings.Discs = static_cast<int>(from->Discs.X.size());
-    plan.Packings = {PackingFraction(plan.Settings.Discs, from->Discs.Diameter, from->Discs.Side)};
-    plan.Settings.From = from;
+    for (const std::string& file : files) {
+      std::string text, error;
+      auto from = std::make_shared<LabConfiguration>();
+      if (file.empty() || fileaccess::ReadWholeFile(file, text, MostConfigurationBytes) != 0) {
+        std::cerr << "hardspheres-lab: cannot read " << (file.empty() ? "--start-from's empty name" : file) << "\n";
+        return 1;
+      }
+      if (!ReadConfiguration(text, *from, error)) return Refuse(file + ", " + error);
+      const int discs = static_cast<int>(from->Discs.X.size());
+      const double packing = PackingFraction(discs, from->Discs.Diameter, from->Discs.Side);
+      if (!froms.empty() && (discs != plan.Settings.Discs || packing != plan.Packings[0])) {
+        return Refuse("--start-from: " + file + " holds another number of discs or packing fraction than " + files[0]);
+      }
+      if (froms.empty()) {
+        plan.Settings.Start = LabStart::Given;
+        plan.Settings.Discs = discs;
+        plan.Packings = {packing};
+        plan.Settings.From = from;
+      }
+      if (files.size() > 1) {
+        for (const auto& earlier : froms) {
+          if (earlier->Seed == from->Seed) {
+            return Refuse("--start-from: two files of seed " + std::to_string(from->Seed) + " (" + file + ")");
+          }
+        }
+        if (std::find(plan.Seeds.begin(), plan.Seeds.end(), from->Seed) == plan.Seeds.end()) {
+          return Refuse("--start-from: " + file + " is of seed " + std::to_string(from->Seed) +
+                        ", which no replica has (--seed, --replicas, --seeds)");
+        }
+      }
+      froms.push_back(from);
+    }
+    if (froms.size() > 1 && froms.size() != plan.Seeds.size()) {
+      return Refuse("--start-from: " + std::to_string(froms.size()) + " files for " + std::to_string(plan.Seeds.size()) +
+                    " replicas: give one file, or one for each replica's seed");
+    }
   }
   std::string which;
   if (const char* why = FirstRefusal(command, which)) return Refuse(which + ": " + why);
   if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir, plan))) return 1;
 
   std::vector<SweepRun> all = SweepRuns(plan);
+  if (froms.size() > 1) {
+    for (SweepRun& run : all) {
+      for (const auto& from : froms) {
+        if (from->Seed == run.Settings.Seed) run.Settings.From = from;
+      }
+    }
+  }
   const auto snapshotFailed = std::make_shared<std::atomic<bool>>(false);
   if (!command.noSnapshots) AskForSnapshots(all, command.outDir, snapshotFailed);
   const bool shard = command.shards > 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ LabConfiguration MidRun() {
   EXPECT_EQ(run.Checkpoints.size(), 4u);
   return *run.Checkpoints.at(1);
 }
+
+std::vector<std::string> Split(const std::string& text, char mark) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, mark);) parts.push_back(part);
+  return parts;
+}
+std::vector<std::string> LinesOf(const std::string& text) { return Split(text, '\n'); }
+std::vector<std::string> CellsOf(const std::string& line) { return Split(line, ','); }
 
 // The text with `from` (once) replaced by `to`.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -252,6 +262,47 @@ TEST(LabConfiguration, CheckpointThenStartFrom) {
                            "eos --start-from a/eos.csv"}) {
     const harness::Run r = harness::RunTool(dir, HS_LAB_EXE, args);
     EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;
+  }
+}
+
+// Several replicas' ends taken up at once: each replica starts from the file of its seed, as
+// a run from that file alone would; lists that do not fit the replicas are refused.
+TEST(LabConfiguration, StartFromOneFilePerReplica) {
+  const std::string dir = harness::FreshDir();
+  const harness::Run first = harness::RunTool(
+      dir, HS_LAB_EXE, "eos --n 64 --eta 0.6 --collisions 6000 --equilibrate 10 --seeds 3,4 --checkpoint --out a");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string both = "a/configuration-0.txt,a/configuration-1.txt";
+  const std::string tail = " --collisions 6000 --equilibrate 5 --no-snapshots";
+  // The files in the other order: each still goes to the run of its own seed.
+  const harness::Run together = harness::RunTool(
+      dir, HS_LAB_EXE, "eos --start-from a/configuration-1.txt,a/configuration-0.txt --seeds 3,4" + tail + " --out b");
+  ASSERT_EQ(together.exitCode, 0) << together.err;
+  const std::vector<std::string> rows = LinesOf(harness::ReadFile(dir + "/b/replicas.csv"));
+  ASSERT_EQ(rows.size(), 3u);
+  for (int k = 0; k < 2; ++k) {
+    const std::string alone = "c" + std::to_string(k);
+    const harness::Run one = harness::RunTool(dir, HS_LAB_EXE,
+                                              "eos --start-from a/configuration-" + std::to_string(k) +
+                                                  ".txt --seed " + std::to_string(3 + k) + tail + " --out " + alone);
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    const std::vector<std::string> own = LinesOf(harness::ReadFile(dir + "/" + alone + "/replicas.csv"));
+    ASSERT_EQ(own.size(), 2u);
+    // Z (the 11th column) and everything after the run's place but the timing columns.
+    const std::vector<std::string> a = CellsOf(rows[1 + k]), b = CellsOf(own[1]);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t c = 2; c < a.size(); ++c) {
+      if (c == 18 || c == 19) continue;  // seconds, collisions_per_second
+      EXPECT_EQ(a[c], b[c]) << "run " << k << ", column " << c;
+    }
+  }
+  for (const std::string& args : std::vector<std::string>{"eos --start-from " + both + " --seeds 3,5",     // no file of seed 5
+                                  "eos --start-from " + both + " --seeds 3,4,5",   // a replica without a file
+                                  "eos --start-from a/configuration-0.txt,a/configuration-0.txt --seeds 3,4",
+                                  "eos --start-from a/configuration-0.txt, --seeds 3,4"}) {
+    const harness::Run r = harness::RunTool(dir, HS_LAB_EXE, args + " --out d");
+    EXPECT_NE(r.exitCode, 0) << args;
     EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;
   }
 }

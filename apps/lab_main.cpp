@@ -37,6 +37,7 @@
 #include "ui/device/device.h"
 #include "views/chart.h"
 #include "views/lab/eos_chart.h"
+#include "views/lab/pair_chart.h"
 #include "views/lab/snapshot.h"
 
 namespace fs = std::filesystem;
@@ -136,6 +137,9 @@ gr-eta0.7.csv (one per packing fraction of the exact model, eta as in eos.csv): 
   0 to 5 d (or the half room) in classes of 0.02 d: r_over_d (the
   class's centre), g, g_error (from the blocks; of several replicas the larger of that and
   their spread), bin_width_over_d. gr-replicas.csv: every run's g(r), for merge.
+  gr-eta0.7.png beside it: g(r) against r/d with its error band, the line g = 1, the
+  contact value g(d) with its error bar at r = d, and in the legend g(d), Z_contact and the
+  virial Z with their errors, 640 x 480 pixels.
 
 snapshot-eta0.7-seed1.png (one per run of the exact model, unless --no-snapshots): the last
   configuration to scale, y up, each disc coloured by the phase of its local psi6 (its
@@ -483,8 +487,8 @@ std::vector<EosResult> RunPoints(const std::vector<SweepRun>& runs, int jobs) {
   return results;
 }
 
-// The files of a sweep: eos.csv, eos.png, the points' gr-*.csv, replicas.csv and
-// gr-replicas.csv (for a shard only the last two);
+// The files of a sweep: eos.csv, eos.png, the points' gr-*.csv and gr-*.png, replicas.csv
+// and gr-replicas.csv (for a shard only the last two);
 // false (with the file named) if one could not be written.
 bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, const std::string& outDir,
                   const std::string& replicas, const std::string& pairs, bool shard) {
@@ -506,10 +510,15 @@ bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, co
   device::UseHeadlessBackend(std::string(), outDir);
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
-  const std::string png = (dir / "eos.png").string();
-  if (!chart::SavePng(EosChart(points, plan), png)) {
-    std::cerr << "hardspheres-lab: cannot write " << png << "\n";
-    written = false;
+  const auto picture = [&](const std::string& path, const chart::Chart& c) {
+    if (!chart::SavePng(c, path)) {
+      std::cerr << "hardspheres-lab: cannot write " << path << "\n";
+      written = false;
+    }
+  };
+  picture((dir / "eos.png").string(), EosChart(points, plan));
+  for (const EosPoint& p : points) {
+    if (!p.Summary.PairG.empty()) picture((dir / PairPictureName(p.Summary.Packing)).string(), PairChart(p));
   }
   closegraph();
   return written;
@@ -522,6 +531,7 @@ std::vector<std::string> OutputPaths(const std::string& outDir, const SweepPlan&
                                     (dir / "gr-replicas.csv").string()};
   for (double eta : plan.Packings) {
     paths.push_back((dir / PairFileName(eta)).string());
+    paths.push_back((dir / PairPictureName(eta)).string());
     for (uint64_t seed : plan.Seeds) paths.push_back((dir / SnapshotFileName(eta, seed)).string());
   }
   return paths;

@@ -116,6 +116,15 @@ void DrawSeries(const Series& s, const Frame& f, double base, Canvas& canvas) {
       }
       break;
     }
+    case Style::Band: {
+      const double half = BarWidth(s) / 2;
+      for (const Point& p : s.points) {
+        if (!(p.error > 0)) continue;
+        canvas.Fill(f.PixelX(p.x - half), f.PixelY(p.y + p.error), f.PixelX(p.x + half), f.PixelY(p.y - p.error),
+                    s.colour);
+      }
+      break;
+    }
     case Style::Line:
       for (size_t k = 1; k < s.points.size(); ++k) {
         canvas.Line(f.PixelX(s.points[k - 1].x), f.PixelY(s.points[k - 1].y),
@@ -174,6 +183,9 @@ void DrawLegend(const Chart& c, const Frame& f, Canvas& canvas) {
       case Style::Bars:
         canvas.Fill(sx, y, sx + kSampleWidth - 1, y + kCell - 1, s->colour);
         canvas.Outline(sx, y, sx + kSampleWidth - 1, y + kCell - 1, Black);
+        break;
+      case Style::Band:
+        canvas.Fill(sx, y, sx + kSampleWidth - 1, y + kCell - 1, s->colour);
         break;
       case Style::Line:
         canvas.Line(sx, mid, sx + kSampleWidth - 1, mid, s->colour, std::max(1, s->lineWidth));
@@ -258,7 +270,7 @@ int Frame::PixelY(double y) const {
 Frame Layout(const Chart& c) {
   Range xs, ys;
   for (const Series& s : c.series) {
-    const double half = s.style == Style::Bars ? BarWidth(s) / 2 : 0;
+    const double half = s.style == Style::Bars || s.style == Style::Band ? BarWidth(s) / 2 : 0;
     for (const Point& p : s.points) {
       xs.Add(p.x - half);
       xs.Add(p.x + half);

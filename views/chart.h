@@ -1,6 +1,7 @@
 // Charts for slides and lab reports, drawn on the program's own framebuffer: a title, two
 // labelled axes with ticks, and any number of series, each drawn as a line, as points with
-// vertical error bars, or as histogram bars, with its colour and a legend entry. The same
+// vertical error bars, as histogram bars, or as an error band, with its colour and a legend
+// entry. The same
 // layout is written as a PNG (through the device layer) or as an SVG.
 //
 // Usage (the screen must be open: initgraph, with any backend; the in-memory one serves
@@ -45,6 +46,8 @@ enum class Style {
   Line,    ///< a polyline through the points, in the order given
   Points,  ///< a filled marker at each point, with its error bar when error > 0
   Bars,    ///< a bar from 0 (or the bottom of the axis) to y, centred on x, barWidth wide
+  Band,    ///< a filled strip from y - error to y + error, barWidth wide about each x, no
+           ///< outline: the error band of a curve measured in classes (drawn before it)
 };
 
 /// The marker of a Points series.
@@ -68,7 +71,7 @@ struct Series {
   Style style = Style::Line;
   int colour = Black;  ///< palette number 0..15
   std::vector<Point> points = {};
-  double barWidth = 0;  ///< Bars: width [x units]; 0: the spacing of the first two points
+  double barWidth = 0;  ///< Bars, Band: width [x units]; 0: the spacing of the first two points
   int lineWidth = 3;    ///< Line: thickness [pixels]
   Marker marker = Marker::Disc;  ///< Points: the marker
 };

@@ -414,6 +414,8 @@ double ClassCentre(size_t b) { return (2.0 * b + 1) / (2.0 / PairClassWidth); }
 
 std::string PairFileName(double eta) { return "gr-eta" + textfile::ShortestReal(eta) + ".csv"; }
 
+std::string PairPictureName(double eta) { return "gr-eta" + textfile::ShortestReal(eta) + ".png"; }
+
 std::string SnapshotFileName(double eta, uint64_t seed) {
   return "snapshot-eta" + textfile::ShortestReal(eta) + "-seed" + std::to_string(seed) + ".png";
 }

@@ -40,6 +40,9 @@ bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::st
 /// The file of a point's pair distribution: "gr-eta0.7.csv" (eta as ShortestReal writes it).
 std::string PairFileName(double eta);
 
+/// The picture of a point's pair distribution, beside its file: "gr-eta0.7.png".
+std::string PairPictureName(double eta);
+
 /// The snapshot of a run's last configuration: "snapshot-eta0.7-seed1.png".
 std::string SnapshotFileName(double eta, uint64_t seed);
 

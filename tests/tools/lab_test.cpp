@@ -152,11 +152,24 @@ TEST(Lab, SmallRunPrintsTheTableAndWritesTheFiles) {
     EXPECT_EQ(big(20), 480u);         // height
     EXPECT_EQ(picture[25], 2);        // colour type: RGB
   }
-  int snapshots = 0;
-  for (const auto& entry : fs::directory_iterator(dir + "/results")) {
-    snapshots += entry.path().filename().string().rfind("snapshot-", 0) == 0 ? 1 : 0;
+  // Each exact point's g(r) drawn beside its file: a chart of 640 x 480 in the palette.
+  for (const char* eta : {"0.2", "0.5"}) {
+    SCOPED_TRACE(eta);
+    const harness::Image gr = harness::LoadPng(dir + "/results/gr-eta" + eta + ".png");
+    ASSERT_TRUE(gr.Loaded());
+    EXPECT_EQ(gr.width, 640);
+    EXPECT_EQ(gr.height, 480);
+    EXPECT_GT(gr.Count(1, 0, 0, 639, 479), 200);  // the curve, in blue
+    EXPECT_GT(gr.Count(4, 0, 0, 639, 479), 20);   // the contact value, in red
   }
-  EXPECT_EQ(snapshots, 2);  // none for the classic model
+  int snapshots = 0, pairPictures = 0;
+  for (const auto& entry : fs::directory_iterator(dir + "/results")) {
+    const std::string name = entry.path().filename().string();
+    snapshots += name.rfind("snapshot-", 0) == 0 ? 1 : 0;
+    pairPictures += name.rfind("gr-", 0) == 0 && entry.path().extension() == ".png" ? 1 : 0;
+  }
+  EXPECT_EQ(snapshots, 2);     // none for the classic model
+  EXPECT_EQ(pairPictures, 2);  // nor a g(r)
   // --no-snapshots: none, and the rest the same.
   const harness::Run without = RunLab(dir, std::string(Small) + " --no-snapshots --out plain");
   ASSERT_EQ(without.exitCode, 0) << without.err;
@@ -199,7 +212,7 @@ TEST(Lab, HelpExplainsEveryOptionAndOutput) {
                              "--seeds", "--start", "triangular", "compressed", "--jobs", "--shard",
                              "merge", "replicas.csv", "Z_spread_error", "flags", "--series", "series.csv",
                              "--settle", "--checkpoint", "--start-from", "Z_contact", "diffusion",
-                             "g_contact_error", "Z_contact_error", "gr-eta0.7.csv", "gr-replicas.csv",
+                             "g_contact_error", "Z_contact_error", "gr-eta0.7.csv", "gr-eta0.7.png", "gr-replicas.csv",
                              "bin_width_over_d", "snapshot-eta0.7-seed1.png", "--no-snapshots",
                              "--checkpoint-every", "--resume", "Stopping and going on"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
@@ -313,7 +326,8 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
     SCOPED_TRACE(file);
     EXPECT_EQ(WithoutTiming(dir + "/whole/" + file), WithoutTiming(dir + "/merged/" + file));
   }
-  // The pair distributions and the snapshots: the same files, byte for byte, and no other.
+  // The pair distributions, their pictures and the snapshots: the same files, byte for byte,
+  // and no other.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir + "/whole")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -330,7 +344,7 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
     snapshots += name.rfind("snapshot-", 0) == 0 ? 1 : 0;
     EXPECT_EQ(harness::ReadFile(dir + "/whole/" + name), harness::ReadFile(dir + "/merged/" + name)) << name;
   }
-  EXPECT_EQ(pairFiles, 3);   // gr-eta0.2.csv, gr-eta0.4.csv, gr-replicas.csv
+  EXPECT_EQ(pairFiles, 5);   // gr-eta0.2.csv and .png, gr-eta0.4.csv and .png, gr-replicas.csv
   EXPECT_EQ(snapshots, 6);   // the exact model's 2 x 3 runs
   EXPECT_EQ(harness::ReadFile(dir + "/whole/eos.png"), harness::ReadFile(dir + "/merged/eos.png"));
   const harness::Run whole = RunLab(dir, "merge whole --out again");

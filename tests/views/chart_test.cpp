@@ -126,6 +126,22 @@ TEST_F(ChartTest, EachStyleLandsWhereTheLayoutPutsItsValues) {
     EXPECT_NE(Pixel(x + 5, y + 5), chart::Black);
   }
   {
+    // A band: y 4 to 8 over x 4 to 6 about its point; a point without error leaves none.
+    chart::Series band{"band", chart::Style::Band, chart::LightCyan};
+    band.points = {{5, 6, 2}, {8, 6, 0}};
+    band.barWidth = 2;
+    chart::Draw(Fixed(band));
+    const chart::Frame f = chart::Layout(Fixed(band));
+    EXPECT_EQ(Pixel(f.PixelX(5), f.PixelY(6)), chart::LightCyan);
+    for (const auto& [x, y] : {std::pair{4.05, 4.05}, std::pair{5.95, 7.95}, std::pair{4.05, 7.95}}) {
+      EXPECT_EQ(Pixel(f.PixelX(x), f.PixelY(y)), chart::LightCyan) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{5.0, 8.2}, std::pair{5.0, 3.8}, std::pair{3.8, 6.0}, std::pair{6.2, 6.0},
+                               std::pair{8.0, 6.0}}) {
+      EXPECT_NE(Pixel(f.PixelX(x), f.PixelY(y)), chart::LightCyan) << x << "," << y;
+    }
+  }
+  {
     chart::Draw(Fixed(curve));
     const chart::Frame f = chart::Layout(Fixed(curve));
     for (double v : {0.5, 2.5, 5.0, 7.5, 9.5}) {

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The lab's snapshot in the manual (section 10, "Snapshots and the pair distribution"): 576
-# discs compressed to eta 0.71, where the hexatic order sets in. The lab's files land in
+# The lab's snapshot and g(r) picture in the manual (section 10, "Snapshots and the pair
+# distribution"): 576 discs compressed to eta 0.71, where the hexatic order sets in. The lab's files land in
 # snapshot/ of the folder it is run in; the table goes to standard output.
 # Usage: lab-snapshot.sh [PROGRAM]   (PROGRAM: the lab program, default build/release/hardspheres-lab)
 set -eu

@@ -1,0 +1,88 @@
+#include "views/lab/pair_chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/lab/eos.h"
+
+namespace {
+
+// The colours of the chart, each said once.
+constexpr int CurveColour = chart::Blue;
+constexpr int BandColour = chart::LightCyan;  // pale under the curve, so that the curve stays plain
+constexpr int ContactColour = chart::Red;
+constexpr int IdealColour = chart::DarkGray;
+
+constexpr double RStart = 0.5;  // [d] the axis's left end: g is 0 inside contact, some of it shown
+constexpr double RTick = 0.5;   // [d]
+
+// A value and its error with as many decimals as the error has up to its second significant
+// digit (two to six), joined by ±.
+std::string WithError(double value, double error) {
+  int decimals = 4;
+  if (error > 0) decimals = 1 - static_cast<int>(std::floor(std::log10(error)));
+  decimals = std::clamp(decimals, 2, 6);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f ± %.*f", decimals, value, decimals, error);
+  return buffer;
+}
+
+}  // namespace
+
+chart::Chart PairChart(const EosPoint& point) {
+  const EosResult& r = point.Summary;
+  chart::Chart c;
+  char title[64];
+  std::snprintf(title, sizeof title, "Pair distribution at η = %g", r.Packing);
+  c.title = title;
+  c.y = {"g(r)"};
+
+  const size_t classes = r.PairG.size();
+  const double outer = std::max(1.5, std::ceil(classes * PairClassWidth / RTick - 1e-9) * RTick);
+  c.x = {"r/d", RStart, outer, RTick};
+
+  chart::Series band{"± error", chart::Style::Band, BandColour};
+  band.barWidth = PairClassWidth;
+  chart::Series curve{"g(r)", chart::Style::Line, CurveColour};
+  curve.lineWidth = 2;
+  double highest = 1;
+  for (size_t b = 0; b < classes; ++b) {
+    // The class's centre, as gr-eta*.csv writes it.
+    const double centre = (2.0 * b + 1) / (2.0 / PairClassWidth);
+    const double error = b < r.PairGError.size() ? r.PairGError[b] : 0.0;
+    if (centre + PairClassWidth / 2 <= RStart) continue;
+    band.points.push_back({centre, r.PairG[b], error});
+    curve.points.push_back({centre, r.PairG[b]});
+    highest = std::max(highest, r.PairG[b] + error);
+  }
+  chart::Series ideal{"", chart::Style::Line, IdealColour};
+  ideal.lineWidth = 1;
+  ideal.points = {{RStart, 1}, {outer, 1}};
+  c.series = {ideal};
+  if (!curve.points.empty()) {
+    c.series.push_back(band);
+    c.series.push_back(curve);
+  }
+  const bool sampled = r.Psi6Samples > 0 && !curve.points.empty();
+  if (sampled) {
+    chart::Series contact{"g(d) = " + WithError(r.ContactG, r.ContactGError), chart::Style::Points, ContactColour};
+    contact.marker = chart::Marker::Square;
+    contact.points = {{1.0, r.ContactG, r.ContactGError}};
+    c.series.push_back(contact);
+    highest = std::max(highest, r.ContactG + r.ContactGError);
+    c.notes.push_back("Z contact = " + WithError(r.ZContact, r.ZContactError));
+    c.notes.push_back("Z virial  = " + WithError(r.Z, point.Error()));
+  } else {
+    c.notes.push_back("no configurations sampled");
+  }
+  std::string size = "N = " + std::to_string(r.Discs);
+  if (point.Replicas.size() > 1) size += ", " + std::to_string(point.Replicas.size()) + " replicas";
+  c.notes.push_back(size);
+  const chart::Ticks ticks = chart::ChooseTicks(0, highest * 1.05, 0, true);
+  c.y.from = 0;
+  c.y.to = ticks.to;
+  c.y.tick = ticks.step;
+  return c;
+}

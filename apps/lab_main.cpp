@@ -137,9 +137,9 @@ gr-eta0.7.csv (one per packing fraction of the exact model, eta as in eos.csv): 
   0 to 5 d (or the half room) in classes of 0.02 d: r_over_d (the
   class's centre), g, g_error (from the blocks; of several replicas the larger of that and
   their spread), bin_width_over_d. gr-replicas.csv: every run's g(r), for merge.
-  gr-eta0.7.png beside it: g(r) against r/d with its error band, the line g = 1, the
-  contact value g(d) with its error bar at r = d, and in the legend g(d), Z_contact and the
-  virial Z with their errors, 640 x 480 pixels.
+  gr-eta0.7.png beside it: g(r) against r/d (0.5 to 5) with its error band, the line
+  g = 1, the contact value g(d) with its error bar at r = d, and in the legend g(d),
+  Z_contact and the virial Z with their errors, 640 x 480 pixels.
 
 snapshot-eta0.7-seed1.png (one per run of the exact model, unless --no-snapshots): the last
   configuration to scale, y up, each disc coloured by the phase of its local psi6 (its

@@ -34,9 +34,9 @@ class LabPairChart : public ::testing::Test {
 };
 
 // A dense fluid's g(r) in `classes` classes of 0.02 d: 0 inside contact, a first peak of 4 just
-// outside, damped shells about 1 further out; the error `error` everywhere but `wideError`
-// from 2.0 to 2.4 d.
-EosPoint FluidPoint(size_t classes, double error, double wideError) {
+// outside, damped shells about 1 further out, and a shell of `shell` more about 3 d (0: none);
+// the error `error` everywhere but `wideError` from 2.0 to 2.4 d.
+EosPoint FluidPoint(size_t classes, double error, double wideError, double shell = 0) {
   EosPoint p;
   EosResult& r = p.Summary;
   r.Discs = 256;
@@ -49,7 +49,9 @@ EosPoint FluidPoint(size_t classes, double error, double wideError) {
   r.ZContactError = 2 * r.Packing * r.ContactGError;
   for (size_t b = 0; b < classes; ++b) {
     const double centre = 0.01 + 0.02 * b;
-    const double g = centre < 1 ? 0 : 1 + 3 * std::exp(-3 * (centre - 1)) * std::cos(2 * Pi * (centre - 1));
+    const double g = centre < 1 ? 0
+                                : 1 + 3 * std::exp(-3 * (centre - 1)) * std::cos(2 * Pi * (centre - 1)) +
+                                      shell * std::exp(-50 * (centre - 3) * (centre - 3));
     r.PairG.push_back(g);
     r.PairGError.push_back(centre < 1 ? 0 : (centre > 2.0 && centre < 2.4 ? wideError : error));
   }
@@ -58,11 +60,13 @@ EosPoint FluidPoint(size_t classes, double error, double wideError) {
   return p;
 }
 
-// The rows of column x between the plot's top and bottom in the band's or the curve's colour:
-// the band's extent there (the curve runs through its middle).
+// The rows of column x between the plot's top (or the legend's bottom, where the legend is
+// above) and its bottom in the band's or the curve's colour: the band's extent there (the
+// curve runs through its middle).
 int BandHeight(const chart::Frame& f, int x) {
   int first = -1, last = -1;
-  for (int y = f.top + 1; y < f.bottom; ++y) {
+  const bool underLegend = x >= f.legendLeft && x <= f.legendRight;
+  for (int y = (underLegend ? f.legendBottom : f.top) + 1; y < f.bottom; ++y) {
     if (Pixel(x, y) != Band && Pixel(x, y) != Curve) continue;
     if (first < 0) first = y;
     last = y;
@@ -88,23 +92,33 @@ TEST_F(LabPairChart, TheCurveItsBandAndTheContactValueWhereTheyBelong) {
     const char* name;
     size_t classes;      // 250: 5 d; fewer: a narrow room's half
     double error, wide;  // g_error, and where it is wide
-    double axisEnd;      // [d]
+    double shell;        // a high shell about 3 d, under the legend
   } cases[] = {
-      {"five diameters", 250, 0.02, 0.2, 5.0},
-      {"a narrow room", 117, 0.02, 0.2, 2.5},          // to 2.34 d, the axis to the next half
-      {"errors below zero", 250, 0.4, 1.5, 5.0},     // the band cut at the axis, nothing below it
+      {"five diameters", 250, 0.02, 0.2, 0},
+      {"a narrow room", 117, 0.02, 0.2, 0},       // to 2.34 d, the axis as far as any
+      {"errors below zero", 250, 0.4, 1.5, 0},    // the band cut at the axis, nothing below it
+      {"a shell under the legend", 250, 0.02, 0.2, 5},  // the axis higher, the legend above it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const EosPoint p = FluidPoint(c.classes, c.error, c.wide);
+    const EosPoint p = FluidPoint(c.classes, c.error, c.wide, c.shell);
     const chart::Chart chart = PairChart(p);
     chart::Draw(chart);
     const chart::Frame f = chart::Layout(chart);
     EXPECT_DOUBLE_EQ(f.x.from, 0.5);
-    EXPECT_DOUBLE_EQ(f.x.to, c.axisEnd);
+    EXPECT_DOUBLE_EQ(f.x.to, 5);
     EXPECT_EQ(f.y.from, 0);
-    EXPECT_GE(f.y.to, 4 + c.error);
-    EXPECT_LE(f.y.to, 2 * (4 + c.wide));
+    double highest = 4.1 + 0.08;  // the contact value's error bar
+    for (size_t b = 0; b < c.classes; ++b) highest = std::max(highest, p.Summary.PairG[b] + p.Summary.PairGError[b]);
+    EXPECT_GE(f.y.to, highest);
+    EXPECT_LE(f.y.to, 3 * highest);
+    // The legend hides none of the data: what lies in its columns stays below its box.
+    for (size_t b = 0; b < c.classes; ++b) {
+      const double centre = 0.01 + 0.02 * b;
+      if (f.PixelX(centre) < f.legendLeft || f.PixelX(centre) > f.legendRight) continue;
+      EXPECT_GT(f.PixelY(p.Summary.PairG[b] + p.Summary.PairGError[b]), f.legendBottom) << centre;
+    }
+    EXPECT_TRUE(f.PixelX(1) + 5 < f.legendLeft || f.PixelY(4.1 + 0.08) - 5 > f.legendBottom);
     // The first peak, g = 4 at 1.01 d: the curve there.
     const int peakX = f.PixelX(1.01), peakY = f.PixelY(p.Summary.PairG[50]);
     int curve = 0;

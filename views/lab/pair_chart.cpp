@@ -15,8 +15,11 @@ constexpr int BandColour = chart::LightCyan;  // pale under the curve, so that t
 constexpr int ContactColour = chart::Red;
 constexpr int IdealColour = chart::DarkGray;
 
-constexpr double RStart = 0.5;  // [d] the axis's left end: g is 0 inside contact, some of it shown
-constexpr double RTick = 0.5;   // [d]
+// [d] The axis's ends, the same for every point so that the pictures of a sweep compare at a
+// glance: g is 0 inside contact, some of that shown; the lab measures g out to 5 d at most
+// (less in a room narrower than 10 d, whose curve ends at its half).
+constexpr double RStart = 0.5, REnd = 5, RTick = 0.5;
+constexpr int LegendClearance = 4;  // [pixels] between the legend box and the data under it
 
 // A value and its error with as many decimals as the error has up to its second significant
 // digit (two to six), joined by ±.
@@ -40,7 +43,7 @@ chart::Chart PairChart(const EosPoint& point) {
   c.y = {"g(r)"};
 
   const size_t classes = r.PairG.size();
-  const double outer = std::max(1.5, std::ceil(classes * PairClassWidth / RTick - 1e-9) * RTick);
+  const double outer = std::max(REnd, std::ceil(classes * PairClassWidth / RTick - 1e-9) * RTick);
   c.x = {"r/d", RStart, outer, RTick};
 
   chart::Series band{"± error", chart::Style::Band, BandColour};
@@ -80,9 +83,29 @@ chart::Chart PairChart(const EosPoint& point) {
   std::string size = "N = " + std::to_string(r.Discs);
   if (point.Replicas.size() > 1) size += ", " + std::to_string(point.Replicas.size()) + " replicas";
   c.notes.push_back(size);
-  const chart::Ticks ticks = chart::ChooseTicks(0, highest * 1.05, 0, true);
-  c.y.from = 0;
-  c.y.to = ticks.to;
-  c.y.tick = ticks.step;
+  // g from 0 to above the highest of the data, and high enough that the legend in the top
+  // right corner hides none of it: the data in the legend's columns kept below its box. The
+  // top tick's label sets the plot's left edge, so the columns are looked at again until the
+  // axis stays as it is (twice at most in practice).
+  double top = highest * 1.05;
+  for (int tries = 0; tries < 8; ++tries) {
+    const chart::Ticks ticks = chart::ChooseTicks(0, top, 0, true);
+    c.y.from = 0;
+    c.y.to = ticks.to;
+    c.y.tick = ticks.step;
+    const chart::Frame f = chart::Layout(c);
+    double under = 0;  // the highest value drawn in the legend's columns
+    for (const chart::Series& s : c.series) {
+      const double half = s.style == chart::Style::Band ? s.barWidth / 2 : 0;
+      for (const chart::Point& p : s.points) {
+        if (f.PixelX(p.x + half) < f.legendLeft || f.PixelX(p.x - half) > f.legendRight) continue;
+        under = std::max(under, p.y + p.error);
+      }
+    }
+    // The plot's rows below the legend's box hold the values 0 .. room.
+    const double room = c.y.to * (f.bottom - f.legendBottom - LegendClearance) / (f.bottom - f.top);
+    if (under <= room) break;
+    top = std::max(top, under * c.y.to / room);
+  }
   return c;
 }

@@ -310,6 +310,30 @@ Frame Layout(const Chart& c) {
   return f;
 }
 
+void KeepDataUnderTheLegend(Chart& c, int clearance) {
+  // The top tick's label sets the plot's left edge and so the columns under the legend: they
+  // are looked at again until the axis stays as it is (twice at most in practice).
+  for (int tries = 0; tries < 8; ++tries) {
+    const Frame f = Layout(c);
+    if (f.legendRight <= f.legendLeft || !(c.y.to > c.y.from)) return;
+    double under = -std::numeric_limits<double>::infinity();  // the highest value in the legend's columns
+    for (const Series& s : c.series) {
+      const double half = s.style == Style::Bars || s.style == Style::Band ? BarWidth(s) / 2 : 0;
+      for (const Point& p : s.points) {
+        if (f.PixelX(p.x + half) < f.legendLeft || f.PixelX(p.x - half) > f.legendRight) continue;
+        under = std::max(under, p.y + std::max(0.0, p.error));
+      }
+    }
+    // The share of the plot's height below the legend's box (and the clearance).
+    const double share = static_cast<double>(f.bottom - f.legendBottom - clearance) / (f.bottom - f.top);
+    if (!(share > 0) || under <= c.y.from + (c.y.to - c.y.from) * share) return;
+    const Ticks t = ChooseTicks(c.y.from, c.y.from + (under - c.y.from) / share, 0, true);
+    c.y.from = t.from;
+    c.y.to = t.to;
+    c.y.tick = t.step;
+  }
+}
+
 void Draw(const Chart& c) {
   Chart bounded = c;
   bounded.width = std::clamp(c.width, 1, device::ScreenWidth);

@@ -122,6 +122,13 @@ struct Frame {
 /// The layout Draw, SavePng and Svg use for the chart.
 Frame Layout(const Chart& chart);
 
+/// Raises the top of the chart's y axis (fixed, y.from < y.to; to whole ticks, chosen again)
+/// until no value of the series that lies in the legend's columns (a point with its error
+/// bar, a band with its error, across its width) is above the legend box's bottom less
+/// `clearance` pixels: the legend in a corner over the data hides none of it. A chart without
+/// a legend is left as it is.
+void KeepDataUnderTheLegend(Chart& chart, int clearance);
+
 /// Draws the chart on the screen with its top left corner at (0, 0), over whatever was
 /// there; the full-screen viewport is set afterwards.
 void Draw(const Chart& chart);

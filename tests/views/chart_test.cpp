@@ -295,4 +295,56 @@ TEST_F(ChartTest, SvgHasTheSameLayout) {
   EXPECT_EQ(harness::ReadFile(path), svg);
 }
 
+// The highest value drawn in the legend's columns.
+double HighestUnderTheLegend(const chart::Chart& c, const chart::Frame& f) {
+  double under = -1e300;
+  for (const chart::Series& s : c.series) {
+    for (const chart::Point& p : s.points) {
+      if (f.PixelX(p.x) >= f.legendLeft && f.PixelX(p.x) <= f.legendRight) under = std::max(under, p.y + p.error);
+    }
+  }
+  return under;
+}
+
+TEST_F(ChartTest, DataUnderTheLegendRaisesTheAxisAndNothingElseDoes) {
+  const struct {
+    const char* name;
+    std::vector<chart::Point> points;
+    double from, to;  // the y axis given
+    bool legend;
+    double wantTo;    // 0: raised, to whatever keeps the data below the legend
+  } cases[] = {
+      {"under the legend", {{1, 2}, {8, 9.5}}, 0, 10, true, 0},
+      {"its error bar under it", {{1, 2}, {8, 8, 6}}, 0, 10, true, 0},
+      {"left of it", {{1, 9.5}, {8, 2}}, 0, 10, true, 10},
+      {"no legend", {{1, 2}, {8, 9.5}}, 0, 10, false, 10},
+      {"an axis not from 0", {{1, 5.5}, {8, 9.8, 0.1}}, 5, 10, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chart::Series s{c.legend ? "data" : "", chart::Style::Points, chart::Red};
+    s.points = c.points;
+    chart::Chart chart;
+    chart.x = {"x", 0, 10};
+    chart.y = {"y", c.from, c.to};
+    chart.series = {s};
+    if (c.legend) chart.notes = {"a note", "another note", "a third note"};
+    chart::KeepDataUnderTheLegend(chart, 4);
+    const chart::Frame f = chart::Layout(chart);
+    if (c.wantTo > 0) {
+      EXPECT_EQ(chart.y.to, c.wantTo);
+      EXPECT_EQ(chart.y.from, c.from);
+      continue;
+    }
+    EXPECT_GT(chart.y.to, c.to);
+    EXPECT_LE(chart.y.from, c.from);
+    // Below the box, with its clearance, and the axis grown no more than it had to: a tick
+    // less, and the data would reach into the box.
+    const double under = HighestUnderTheLegend(chart, f);
+    EXPECT_GE(f.PixelY(under), f.legendBottom + 4);
+    const double share = static_cast<double>(f.bottom - f.legendBottom - 4) / (f.bottom - f.top);
+    EXPECT_GT(under, chart.y.from + (chart.y.to - chart.y.tick - chart.y.from) * share);
+  }
+}
+
 }  // namespace

@@ -84,28 +84,11 @@ chart::Chart PairChart(const EosPoint& point) {
   if (point.Replicas.size() > 1) size += ", " + std::to_string(point.Replicas.size()) + " replicas";
   c.notes.push_back(size);
   // g from 0 to above the highest of the data, and high enough that the legend in the top
-  // right corner hides none of it: the data in the legend's columns kept below its box. The
-  // top tick's label sets the plot's left edge, so the columns are looked at again until the
-  // axis stays as it is (twice at most in practice).
-  double top = highest * 1.05;
-  for (int tries = 0; tries < 8; ++tries) {
-    const chart::Ticks ticks = chart::ChooseTicks(0, top, 0, true);
-    c.y.from = 0;
-    c.y.to = ticks.to;
-    c.y.tick = ticks.step;
-    const chart::Frame f = chart::Layout(c);
-    double under = 0;  // the highest value drawn in the legend's columns
-    for (const chart::Series& s : c.series) {
-      const double half = s.style == chart::Style::Band ? s.barWidth / 2 : 0;
-      for (const chart::Point& p : s.points) {
-        if (f.PixelX(p.x + half) < f.legendLeft || f.PixelX(p.x - half) > f.legendRight) continue;
-        under = std::max(under, p.y + p.error);
-      }
-    }
-    // The plot's rows below the legend's box hold the values 0 .. room.
-    const double room = c.y.to * (f.bottom - f.legendBottom - LegendClearance) / (f.bottom - f.top);
-    if (under <= room) break;
-    top = std::max(top, under * c.y.to / room);
-  }
+  // right corner hides none of it.
+  const chart::Ticks ticks = chart::ChooseTicks(0, highest * 1.05, 0, true);
+  c.y.from = 0;
+  c.y.to = ticks.to;
+  c.y.tick = ticks.step;
+  chart::KeepDataUnderTheLegend(c, LegendClearance);
   return c;
 }

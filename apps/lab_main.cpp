@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +41,7 @@
 #include "views/chart.h"
 #include "views/lab/eos_chart.h"
 #include "views/lab/pair_chart.h"
+#include "views/lab/series_chart.h"
 #include "views/lab/snapshot.h"
 
 namespace fs = std::filesystem;
@@ -154,7 +158,11 @@ replicas.csv, one row per run: run, runs, model, start, eta, discs, seed,
   exactly, so that merge gives the files of one run.
 
 series.csv (with --series), one row per block of every run: run, model, eta, seed, block,
-  end (time from the start of the measurement), Z, kT.
+  end (time from the start of the measurement), Z, kT. series-exact-eta0.7-seed1.png (and
+  series-classic-...) beside it, one per run: each block's Z against the time measured, the
+  run's Z with its error band, the two halves' means with their errors as the drift check
+  takes them, and in the legend how many errors apart they are and kT of the blocks, 640 x
+  480 pixels. merge makes both when every shard was run with --series.
 
 eos.png: Z against eta with error bars for each model, Henderson's curve and the
 reference points, the flags in the legend, 640 x 480 pixels for a slide.
@@ -348,7 +356,8 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
       ->default_str(c.start);
   eos.add_flag("--series", c.series,
                Wrap("write series.csv too: every run's blocks, each with its end, Z and kT, to "
-                    "see a run settle or drift."));
+                    "see a run settle or drift; and a picture of each run's blocks, "
+                    "series-exact-eta0.7-seed1.png."));
   eos.add_flag("--no-snapshots", c.noSnapshots,
                Wrap("write no snapshot-*.png (the last configuration coloured by the phase of the "
                     "local psi6) for the runs of the exact model: a sweep of many large runs "
@@ -487,6 +496,13 @@ std::vector<EosResult> RunPoints(const std::vector<SweepRun>& runs, int jobs) {
   return results;
 }
 
+// A chart written as a PNG (the screen open); false, the file named, if it could not be.
+bool SavePicture(const std::string& path, const chart::Chart& c) {
+  if (chart::SavePng(c, path)) return true;
+  std::cerr << "hardspheres-lab: cannot write " << path << "\n";
+  return false;
+}
+
 // The files of a sweep: eos.csv, eos.png, the points' gr-*.csv and gr-*.png, replicas.csv
 // and gr-replicas.csv (for a shard only the last two);
 // false (with the file named) if one could not be written.
@@ -510,15 +526,28 @@ bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, co
   device::UseHeadlessBackend(std::string(), outDir);
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
-  const auto picture = [&](const std::string& path, const chart::Chart& c) {
-    if (!chart::SavePng(c, path)) {
-      std::cerr << "hardspheres-lab: cannot write " << path << "\n";
-      written = false;
-    }
-  };
-  picture((dir / "eos.png").string(), EosChart(points, plan));
+  written = SavePicture((dir / "eos.png").string(), EosChart(points, plan)) && written;
   for (const EosPoint& p : points) {
-    if (!p.Summary.PairG.empty()) picture((dir / PairPictureName(p.Summary.Packing)).string(), PairChart(p));
+    if (p.Summary.PairG.empty()) continue;
+    written = SavePicture((dir / PairPictureName(p.Summary.Packing)).string(), PairChart(p)) && written;
+  }
+  closegraph();
+  return written;
+}
+
+// With --series, each run's blocks as a picture beside series.csv (a shard's runs too: merge
+// takes them from its folder as it takes the snapshots); false if one could not be written.
+bool WriteSeriesPictures(const std::vector<SweepRun>& runs, const std::vector<EosResult>& results,
+                         const std::string& outDir) {
+  device::UseHeadlessBackend(std::string(), outDir);
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  bool written = true;
+  for (size_t k = 0; k < runs.size() && k < results.size(); ++k) {
+    if (results[k].Series.empty()) continue;
+    const EosSettings& s = runs[k].Settings;
+    const std::string path = (fs::path(outDir) / SeriesPictureName(runs[k].Model, s.Packing, s.Seed)).string();
+    written = SavePicture(path, SeriesChart(results[k])) && written;
   }
   closegraph();
   return written;
@@ -532,7 +561,10 @@ std::vector<std::string> OutputPaths(const std::string& outDir, const SweepPlan&
   for (double eta : plan.Packings) {
     paths.push_back((dir / PairFileName(eta)).string());
     paths.push_back((dir / PairPictureName(eta)).string());
-    for (uint64_t seed : plan.Seeds) paths.push_back((dir / SnapshotFileName(eta, seed)).string());
+    for (uint64_t seed : plan.Seeds) {
+      paths.push_back((dir / SnapshotFileName(eta, seed)).string());
+      for (LabModel model : plan.Models) paths.push_back((dir / SeriesPictureName(model, eta, seed)).string());
+    }
   }
   return paths;
 }
@@ -702,6 +734,7 @@ int Eos(LabCommand& command) {
       std::cerr << "hardspheres-lab: cannot write " << path << "\n";
       return 1;
     }
+    if (!WriteSeriesPictures(runs, results, command.outDir)) return 1;
   }
   if (shard) {
     std::cout << "Shard " << command.shard << " of " << command.shards << ": " << runs.size() << " of "
@@ -722,11 +755,43 @@ constexpr size_t MostReplicaBytes = size_t{1} << 30;
 // A snapshot of 1296 x 1024 pixels in RGB, uncompressed, is 4 MB.
 constexpr size_t MostSnapshotBytes = size_t{1} << 26;
 
+// A shard's series.csv (with --series) at `path`: each line after the header to the text of
+// its run in `byRun`, where the run is one of the shard's `runs`; false (told) for a file
+// that cannot be read or a line of another run or none.
+bool TakeSeriesLines(const std::string& path, const std::vector<ReadRun>& runs, std::map<int, std::string>& byRun) {
+  std::string text;
+  if (fileaccess::ReadWholeFile(path, text, MostReplicaBytes) != 0) {
+    std::cerr << "hardspheres-lab: cannot read " << path << "\n";
+    return false;
+  }
+  std::set<int> shard;
+  for (const ReadRun& r : runs) shard.insert(r.Run.Index);
+  const std::string header = SeriesCsv({}, {});
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (number == 1) {
+      if (line + "\n" == header) continue;
+    } else {
+      int run = -1;
+      if (ParseNumber(std::string_view(line).substr(0, line.find(',')), run) && shard.count(run)) {
+        byRun[run] += line + "\n";
+        continue;
+      }
+    }
+    std::cerr << "hardspheres-lab: " << path << ", line " << number << ": not a block of a run of replicas.csv\n";
+    return false;
+  }
+  return true;
+}
+
 // hardspheres-lab merge: the shards' runs read back, checked to be one whole sweep (every
 // run once, the same settings), and written as one run would have written them.
 int Merge(const LabCommand& command) {
   std::vector<ReadRun> read;
   std::vector<std::string> folders;  // of each run read
+  int withSeries = -1;                // the shards wrote series.csv (1) or not (0); -1: none read yet
+  std::map<int, std::string> seriesByRun;  // the lines of series.csv, by run
   for (const std::string& dir : command.mergeDirs) {
     const std::string path = (fs::path(dir) / "replicas.csv").string();
     std::string text;
@@ -751,6 +816,15 @@ int Merge(const LabCommand& command) {
       std::cerr << "hardspheres-lab: " << pairPath << ", " << error << "\n";
       return 1;
     }
+    // The shard's block series, if it wrote them: all shards or none (one sweep's command).
+    const std::string seriesPath = (fs::path(dir) / "series.csv").string();
+    std::error_code ec;
+    const int hasSeries = fs::exists(seriesPath, ec) ? 1 : 0;
+    if (withSeries >= 0 && hasSeries != withSeries) {
+      return Refuse("the shards are of different sweeps: series.csv in some of their folders only");
+    }
+    withSeries = hasSeries;
+    if (hasSeries && !TakeSeriesLines(seriesPath, shard, seriesByRun)) return 1;
     folders.insert(folders.end(), shard.size(), dir);
     read.insert(read.end(), shard.begin(), shard.end());
   }
@@ -791,19 +865,33 @@ int Merge(const LabCommand& command) {
   plan.Settings.Seed = plan.Seeds.front();
   if (SweepRuns(plan).size() != runs.size()) return Refuse("the shards are not one whole sweep");
   if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir, plan))) return 1;
-  // The shards' snapshots, where they made them, into the merged folder.
+  if (withSeries == 1) {
+    // The runs' blocks in the sweep's order, as one run writes them.
+    std::string series = SeriesCsv({}, {});
+    for (int k = 0; k < total; ++k) series += seriesByRun[k];
+    const std::string path = (fs::path(command.outDir) / "series.csv").string();
+    if (fileaccess::ReplaceFile(path, series) != 0) {
+      std::cerr << "hardspheres-lab: cannot write " << path << "\n";
+      return 1;
+    }
+  }
+  // The shards' pictures of their runs, where they made them, into the merged folder: the
+  // snapshots and, with --series, the block series.
   for (size_t k = 0; k < read.size(); ++k) {
     const ReadRun& r = read[k];
-    if (r.Run.Model != LabModel::Exact) continue;
-    const std::string name = SnapshotFileName(r.Run.Settings.Packing, r.Run.Settings.Seed);
-    const fs::path from = fs::path(folders[k]) / name, to = fs::path(command.outDir) / name;
-    std::error_code ec;
-    if (!fs::exists(from, ec) || fs::equivalent(from, to, ec)) continue;
-    std::string picture;
-    if (fileaccess::ReadWholeFile(from.string(), picture, MostSnapshotBytes) != 0 ||
-        fileaccess::ReplaceFile(to.string(), picture) != 0) {
-      std::cerr << "hardspheres-lab: cannot copy " << from.string() << " to " << to.string() << "\n";
-      return 1;
+    const EosSettings& s = r.Run.Settings;
+    std::vector<std::string> names = {SeriesPictureName(r.Run.Model, s.Packing, s.Seed)};
+    if (r.Run.Model == LabModel::Exact) names.push_back(SnapshotFileName(s.Packing, s.Seed));
+    for (const std::string& name : names) {
+      const fs::path from = fs::path(folders[k]) / name, to = fs::path(command.outDir) / name;
+      std::error_code ec;
+      if (!fs::exists(from, ec) || fs::equivalent(from, to, ec)) continue;
+      std::string picture;
+      if (fileaccess::ReadWholeFile(from.string(), picture, MostSnapshotBytes) != 0 ||
+          fileaccess::ReplaceFile(to.string(), picture) != 0) {
+        std::cerr << "hardspheres-lab: cannot copy " << from.string() << " to " << to.string() << "\n";
+        return 1;
+      }
     }
   }
   const std::vector<EosPoint> points = CombineReplicas(results);

@@ -310,6 +310,15 @@ Frame Layout(const Chart& c) {
   return f;
 }
 
+std::string WithError(double value, double error) {
+  int decimals = 4;
+  if (error > 0) decimals = 1 - static_cast<int>(std::floor(std::log10(error)));
+  decimals = std::clamp(decimals, 2, 6);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f ± %.*f", decimals, value, decimals, error);
+  return buffer;
+}
+
 void KeepDataUnderTheLegend(Chart& c, int clearance) {
   // The top tick's label sets the plot's left edge and so the columns under the legend: they
   // are looked at again until the axis stays as it is (twice at most in practice).

@@ -122,6 +122,10 @@ struct Frame {
 /// The layout Draw, SavePng and Svg use for the chart.
 Frame Layout(const Chart& chart);
 
+/// A value and its error for a legend: as many decimals as the error has up to its second
+/// significant digit (two to six, four without an error), joined by ±: "10.115 ± 0.038".
+std::string WithError(double value, double error);
+
 /// Raises the top of the chart's y axis (fixed, y.from < y.to; to whole ticks, chosen again)
 /// until no value of the series that lies in the legend's columns (a point with its error
 /// bar, a band with its error, across its width) is above the legend box's bottom less

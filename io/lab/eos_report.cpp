@@ -416,6 +416,11 @@ std::string PairFileName(double eta) { return "gr-eta" + textfile::ShortestReal(
 
 std::string PairPictureName(double eta) { return "gr-eta" + textfile::ShortestReal(eta) + ".png"; }
 
+std::string SeriesPictureName(LabModel model, double eta, uint64_t seed) {
+  return std::string("series-") + LabModelName(model) + "-eta" + textfile::ShortestReal(eta) + "-seed" +
+         std::to_string(seed) + ".png";
+}
+
 std::string SnapshotFileName(double eta, uint64_t seed) {
   return "snapshot-eta" + textfile::ShortestReal(eta) + "-seed" + std::to_string(seed) + ".png";
 }

@@ -43,6 +43,9 @@ std::string PairFileName(double eta);
 /// The picture of a point's pair distribution, beside its file: "gr-eta0.7.png".
 std::string PairPictureName(double eta);
 
+/// The picture of a run's block series (with --series): "series-exact-eta0.7-seed1.png".
+std::string SeriesPictureName(LabModel model, double eta, uint64_t seed);
+
 /// The snapshot of a run's last configuration: "snapshot-eta0.7-seed1.png".
 std::string SnapshotFileName(double eta, uint64_t seed);
 

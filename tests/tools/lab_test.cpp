@@ -170,6 +170,7 @@ TEST(Lab, SmallRunPrintsTheTableAndWritesTheFiles) {
   }
   EXPECT_EQ(snapshots, 2);     // none for the classic model
   EXPECT_EQ(pairPictures, 2);  // nor a g(r)
+  EXPECT_FALSE(fs::exists(dir + "/results/series-exact-eta0.2-seed1.png"));  // without --series
   // --no-snapshots: none, and the rest the same.
   const harness::Run without = RunLab(dir, std::string(Small) + " --no-snapshots --out plain");
   ASSERT_EQ(without.exitCode, 0) << without.err;
@@ -313,9 +314,9 @@ TEST(Lab, ThreadsGiveTheSameFiles) {
 
 TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   const std::string dir = harness::FreshDir();
-  ASSERT_EQ(RunLab(dir, std::string(Sweep) + " --out whole").exitCode, 0);
+  ASSERT_EQ(RunLab(dir, std::string(Sweep) + " --series --out whole").exitCode, 0);
   for (const char* shard : {"1/3", "2/3", "3/3"}) {
-    const harness::Run r = RunLab(dir, std::string(Sweep) + " --shard " + shard + " --out s" + shard[0]);
+    const harness::Run r = RunLab(dir, std::string(Sweep) + " --series --shard " + shard + " --out s" + shard[0]);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FALSE(fs::exists(dir + "/s" + shard[0] + "/eos.csv"));
     EXPECT_EQ(ReadCsv(dir + "/s" + shard[0] + "/replicas.csv").size(), 4u);
@@ -326,8 +327,8 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
     SCOPED_TRACE(file);
     EXPECT_EQ(WithoutTiming(dir + "/whole/" + file), WithoutTiming(dir + "/merged/" + file));
   }
-  // The pair distributions, their pictures and the snapshots: the same files, byte for byte,
-  // and no other.
+  // The pair distributions, their pictures, the snapshots, the block series and their
+  // pictures: the same files, byte for byte, and no other.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir + "/whole")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -337,15 +338,17 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   }
   std::sort(mergedNames.begin(), mergedNames.end());
   EXPECT_EQ(names, mergedNames);
-  int pairFiles = 0, snapshots = 0;
+  int pairFiles = 0, snapshots = 0, series = 0;
   for (const std::string& name : names) {
     if (name.rfind("gr-", 0) == 0) ++pairFiles;
-    if (name.rfind("snapshot-", 0) != 0 && name.rfind("gr-", 0) != 0) continue;
+    if (name.rfind("series", 0) == 0) ++series;
+    if (name.rfind("snapshot-", 0) != 0 && name.rfind("gr-", 0) != 0 && name.rfind("series", 0) != 0) continue;
     snapshots += name.rfind("snapshot-", 0) == 0 ? 1 : 0;
     EXPECT_EQ(harness::ReadFile(dir + "/whole/" + name), harness::ReadFile(dir + "/merged/" + name)) << name;
   }
   EXPECT_EQ(pairFiles, 5);   // gr-eta0.2.csv and .png, gr-eta0.4.csv and .png, gr-replicas.csv
   EXPECT_EQ(snapshots, 6);   // the exact model's 2 x 3 runs
+  EXPECT_EQ(series, 13);     // series.csv and a picture of each of the 12 runs
   EXPECT_EQ(harness::ReadFile(dir + "/whole/eos.png"), harness::ReadFile(dir + "/merged/eos.png"));
   const harness::Run whole = RunLab(dir, "merge whole --out again");
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
@@ -361,6 +364,7 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   EXPECT_NE(RunLab(dir, "merge s1 s2").err.find("is in no shard"), std::string::npos);
   EXPECT_NE(RunLab(dir, "merge s1 s2 s3 s1").err.find("is in two shards"), std::string::npos);
   // A shard whose pair distributions are lost or broken is refused, the file and line named.
+  const std::string pairs = harness::ReadFile(dir + "/s2/gr-replicas.csv");
   fs::remove(dir + "/s2/gr-replicas.csv");
   EXPECT_NE(RunLab(dir, "merge s1 s2 s3 --out m2").err.find("cannot read s2/gr-replicas.csv"), std::string::npos);
   harness::WriteFile(dir + "/s2/gr-replicas.csv", harness::ReadFile(dir + "/s1/gr-replicas.csv"));
@@ -369,6 +373,17 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   EXPECT_NE(swapped.err.find("s2/gr-replicas.csv, line 2: not a class of a run of replicas.csv"), std::string::npos)
       << swapped.err;
   EXPECT_FALSE(fs::exists(dir + "/m2/eos.csv"));
+  // So is a shard without the block series the others have, or with a line of a run not its own.
+  harness::WriteFile(dir + "/s2/gr-replicas.csv", pairs);
+  fs::remove(dir + "/s2/series.csv");
+  const harness::Run lost = RunLab(dir, "merge s1 s2 s3 --out m3");
+  EXPECT_NE(lost.err.find("series.csv in some of their folders only"), std::string::npos) << lost.err;
+  harness::WriteFile(dir + "/s2/series.csv", harness::ReadFile(dir + "/s1/series.csv"));
+  const harness::Run foreign = RunLab(dir, "merge s1 s2 s3 --out m3");
+  EXPECT_EQ(foreign.exitCode, 1);
+  EXPECT_NE(foreign.err.find("s2/series.csv, line 2: not a block of a run of replicas.csv"), std::string::npos)
+      << foreign.err;
+  EXPECT_FALSE(fs::exists(dir + "/m3/eos.csv"));
 }
 
 // --series: every run's 20 blocks, their Z about the run's and the exact model's kT that
@@ -391,6 +406,24 @@ TEST(Lab, SeriesOfTheBlocks) {
       EXPECT_NEAR(std::stod(row.at("end")), std::stod(runs[k / 20].at("simulated_time")), 1e-9);
     }
   }
+  // Each run's blocks drawn beside: a chart of 640 x 480 in the palette, the blocks in blue,
+  // the halves in red; the two seeds' pictures differ.
+  for (const char* seed : {"1", "2"}) {
+    SCOPED_TRACE(seed);
+    const harness::Image picture = harness::LoadPng(dir + "/series-exact-eta0.3-seed" + seed + ".png");
+    ASSERT_TRUE(picture.Loaded());
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+    EXPECT_GT(picture.Count(1, 0, 0, 639, 479), 20 * 30);  // 20 markers, the line between them
+    EXPECT_GT(picture.Count(4, 0, 0, 639, 479), 2 * 40);   // the two halves
+  }
+  EXPECT_NE(harness::ReadFile(dir + "/series-exact-eta0.3-seed1.png"),
+            harness::ReadFile(dir + "/series-exact-eta0.3-seed2.png"));
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    pictures += entry.path().filename().string().rfind("series-", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(pictures, 2);
 }
 
 TEST(Lab, ShowsProgressOnATerminal) {

@@ -21,17 +21,6 @@ constexpr int IdealColour = chart::DarkGray;
 constexpr double RStart = 0.5, REnd = 5, RTick = 0.5;
 constexpr int LegendClearance = 4;  // [pixels] between the legend box and the data under it
 
-// A value and its error with as many decimals as the error has up to its second significant
-// digit (two to six), joined by ±.
-std::string WithError(double value, double error) {
-  int decimals = 4;
-  if (error > 0) decimals = 1 - static_cast<int>(std::floor(std::log10(error)));
-  decimals = std::clamp(decimals, 2, 6);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f ± %.*f", decimals, value, decimals, error);
-  return buffer;
-}
-
 }  // namespace
 
 chart::Chart PairChart(const EosPoint& point) {
@@ -70,13 +59,13 @@ chart::Chart PairChart(const EosPoint& point) {
   }
   const bool sampled = r.Psi6Samples > 0 && !curve.points.empty();
   if (sampled) {
-    chart::Series contact{"g(d) = " + WithError(r.ContactG, r.ContactGError), chart::Style::Points, ContactColour};
+    chart::Series contact{"g(d) = " + chart::WithError(r.ContactG, r.ContactGError), chart::Style::Points, ContactColour};
     contact.marker = chart::Marker::Square;
     contact.points = {{1.0, r.ContactG, r.ContactGError}};
     c.series.push_back(contact);
     highest = std::max(highest, r.ContactG + r.ContactGError);
-    c.notes.push_back("Z contact = " + WithError(r.ZContact, r.ZContactError));
-    c.notes.push_back("Z virial  = " + WithError(r.Z, point.Error()));
+    c.notes.push_back("Z contact = " + chart::WithError(r.ZContact, r.ZContactError));
+    c.notes.push_back("Z virial  = " + chart::WithError(r.Z, point.Error()));
   } else {
     c.notes.push_back("no configurations sampled");
   }

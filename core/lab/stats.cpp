@@ -150,6 +150,37 @@ BlockMean MeanOfBlocks(const std::vector<double>& blocks) {
   return m;
 }
 
+Blocking BlockingAnalysis(const std::vector<double>& blocks) {
+  Blocking b;
+  std::vector<double> level = blocks;
+  for (int length = 1; level.size() >= 2; length *= 2) {
+    const int n = static_cast<int>(level.size());
+    const double error = MeanOfBlocks(level).Error;
+    b.Levels.push_back({length, n, error, error / std::sqrt(2.0 * (n - 1))});
+    std::vector<double> merged(level.size() / 2);
+    for (size_t k = 0; k < merged.size(); ++k) merged[k] = 0.5 * (level[2 * k] + level[2 * k + 1]);
+    level = std::move(merged);
+  }
+  if (b.Levels.empty()) return b;
+  const double n0 = b.Levels[0].Blocks, error0 = b.Levels[0].Error;
+  for (size_t k = 0; k < b.Levels.size() && b.Levels[k].Blocks >= FewestBlockingBlocks; ++k) {
+    const BlockingLevel& l = b.Levels[k];
+    // Equal blocks (error0 = 0) have nothing to correlate: the first level stands.
+    const double ratio = error0 > 0 ? l.Error / error0 : 0.0;
+    const double cube = static_cast<double>(l.Length) * l.Length * l.Length;
+    if (cube > 2 * n0 * ratio * ratio * ratio * ratio) {
+      b.Chosen = static_cast<int>(k);
+      b.Converged = true;
+      return b;
+    }
+  }
+  b.Chosen = 0;
+  for (size_t k = 1; k < b.Levels.size() && b.Levels[k].Blocks >= FewestBlockingBlocks; ++k) {
+    if (b.Levels[k].Error > b.Levels[b.Chosen].Error) b.Chosen = static_cast<int>(k);
+  }
+  return b;
+}
+
 namespace {
 
 // Regularised lower incomplete gamma P(a, x) by its series (for x < a + 1).

@@ -82,6 +82,41 @@ struct BlockMean {
 };
 BlockMean MeanOfBlocks(const std::vector<double>& blocks);
 
+/// The fewest blocks a level of a blocking analysis may keep to be chosen: below eight the
+/// error of the error (1/sqrt(2 (n - 1)), 38 % at five) is too large to trust the level.
+inline constexpr int FewestBlockingBlocks = 8;
+
+/// One level of a blocking analysis: the original blocks merged into blocks of Length.
+struct BlockingLevel {
+  int Length = 1;         ///< original blocks in each block of this level, 2^level
+  int Blocks = 0;         ///< blocks at this level
+  double Error = 0;       ///< standard error of the mean from them (MeanOfBlocks)
+  double ErrorError = 0;  ///< its own uncertainty, Error / sqrt(2 (Blocks - 1))
+};
+
+/// A blocking analysis of the block values of a run (BlockingAnalysis).
+struct Blocking {
+  std::vector<BlockingLevel> Levels;  ///< from the original blocks on, while two blocks remain
+  int Chosen = -1;         ///< the level whose error is quoted; -1: none (fewer than two blocks)
+  bool Converged = false;  ///< the criterion chose a level: the blocks there are independent
+  double Error() const { return Chosen >= 0 ? Levels[Chosen].Error : 0.0; }
+  int Length() const { return Chosen >= 0 ? Levels[Chosen].Length : 0; }
+};
+
+/// The blocking analysis of Flyvbjerg and Petersen (J. Chem. Phys. 91, 461 (1989)) of a
+/// series of block values in the order measured: neighbours merged pairwise (their mean),
+/// level by level, an odd last block dropped, and the standard error of the mean at each
+/// level with its uncertainty. Blocks shorter than the correlation time give too small an
+/// error; it grows with the block length until the blocks are independent, then stays. The
+/// level chosen is the first whose length B (in original blocks) meets the criterion of
+/// Lee, Conduit, Nemec, Lopez Rios and Drummond (Phys. Rev. E 83, 066706 (2011), Eq. 14, as
+/// the pyblock package applies it): B^3 > 2 n_0 (err_B / err_0)^4, n_0 the original blocks,
+/// among the levels that keep at least FewestBlockingBlocks blocks. Converged when one does;
+/// else the largest error of those levels (the level itself with fewer than that many
+/// blocks in all), not converged: the series is too short for its correlation time and the
+/// error is a lower bound.
+Blocking BlockingAnalysis(const std::vector<double>& blocks);
+
 /// Upper tail probability of the chi-square distribution with `dof` degrees of freedom:
 /// the p-value of the statistic `chi2`.
 double ChiSquareTail(double chi2, int dof);

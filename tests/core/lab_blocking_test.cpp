@@ -1,0 +1,165 @@
+// The blocking analysis of a run's block values: series whose true error of the mean is
+// known (an AR(1) process, white noise), one too short for its correlation, and the levels
+// themselves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/lab/stats.h"
+
+namespace {
+
+// Gaussian numbers of a fixed seed, the same on every machine: Box-Muller on the 53-bit
+// uniforms of mt19937_64 (whose sequence the standard fixes; its normal_distribution it
+// does not).
+class Gaussian {
+ public:
+  explicit Gaussian(uint64_t seed) : engine_(seed) {}
+  double operator()() {
+    const double u = ((engine_() >> 11) + 1) * 0x1p-53, v = (engine_() >> 11) * 0x1p-53;
+    return std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.14159265358979323846 * v);
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// x_t = phi x_(t-1) + sqrt(1 - phi^2) e_t from the stationary start: variance 1, correlation
+// phi^|i - j| between x_i and x_j.
+std::vector<double> AutoRegressive(double phi, size_t n, uint64_t seed) {
+  Gaussian e(seed);
+  std::vector<double> x(n);
+  x[0] = e();
+  for (size_t t = 1; t < n; ++t) x[t] = phi * x[t - 1] + std::sqrt(1 - phi * phi) * e();
+  return x;
+}
+
+// The true standard error of the mean of n values of that process:
+// Var = (1/n^2) sum_ij phi^|i-j| = (1/n) [(1 + phi)/(1 - phi) - 2 phi (1 - phi^n) / (n (1 - phi)^2)].
+double TrueError(double phi, size_t n) {
+  const double m = static_cast<double>(n);
+  return std::sqrt(((1 + phi) / (1 - phi) - 2 * phi * (1 - std::pow(phi, m)) / (m * (1 - phi) * (1 - phi))) / m);
+}
+
+TEST(LabBlocking, CorrelatedSeriesGivesTheTrueErrorWhereThePlainOneIsFarTooSmall) {
+  // Correlated over about 19 values; 65536 of them leave 128 blocks of 512 at the level chosen.
+  struct Case {
+    double phi;
+    size_t n;
+    uint64_t seed;
+  };
+  for (const Case c : {Case{0.9, 65536, 1}, Case{0.9, 65536, 2}, Case{0.8, 16384, 3}}) {
+    SCOPED_TRACE(testing::Message() << "phi " << c.phi << " seed " << c.seed);
+    const std::vector<double> x = AutoRegressive(c.phi, c.n, c.seed);
+    const Blocking b = BlockingAnalysis(x);
+    const double truth = TrueError(c.phi, c.n);
+    ASSERT_TRUE(b.Converged);
+    const BlockingLevel& chosen = b.Levels[b.Chosen];
+    EXPECT_GE(chosen.Blocks, FewestBlockingBlocks);
+    EXPECT_NEAR(b.Error(), truth, 2 * chosen.ErrorError) << "length " << b.Length();
+    // The blocks of that length are long against the correlation, and not many times longer
+    // than they need be.
+    EXPECT_GE(b.Length(), 8 * (1 + c.phi) / (1 - c.phi));
+    EXPECT_LE(b.Length(), 1024);
+    // The plain error (every value a block) says the series were independent.
+    EXPECT_DOUBLE_EQ(b.Levels[0].Error, MeanOfBlocks(x).Error);
+    EXPECT_LT(b.Levels[0].Error, 0.4 * truth);
+  }
+}
+
+TEST(LabBlocking, WhiteNoiseConvergesAtTheFirstLevelsToThePlainError) {
+  for (uint64_t seed : {4, 5, 6}) {
+    SCOPED_TRACE(seed);
+    Gaussian e(seed);
+    std::vector<double> x(4096);
+    for (double& v : x) v = 3 + 0.5 * e();
+    const Blocking b = BlockingAnalysis(x);
+    ASSERT_TRUE(b.Converged);
+    // The criterion takes no level below B^3 > 2 n_0 (B = 32 here): the first it allows, or
+    // the next.
+    EXPECT_LE(b.Length(), 64);
+    EXPECT_NEAR(b.Error(), b.Levels[0].Error, 2 * b.Levels[b.Chosen].ErrorError);
+    EXPECT_NEAR(b.Levels[0].Error, 0.5 / 64, 0.1 * 0.5 / 64);
+  }
+}
+
+TEST(LabBlocking, ASeriesTooShortForItsCorrelationDoesNotConverge) {
+  struct Case {
+    const char* name;
+    std::vector<double> x;
+  };
+  std::vector<double> drift(2048), slow = AutoRegressive(0.999, 2048, 7);
+  Gaussian e(8);
+  for (size_t t = 0; t < drift.size(); ++t) drift[t] = 10 + 0.001 * t + 0.1 * e();
+  for (const Case& c : {Case{"drifting", drift}, Case{"correlated over 2000 values", slow}}) {
+    SCOPED_TRACE(c.name);
+    const Blocking b = BlockingAnalysis(c.x);
+    EXPECT_FALSE(b.Converged);
+    // Reported: the largest error of the levels that keep eight blocks, which grows to the last.
+    int last = 0;
+    for (size_t k = 0; k < b.Levels.size(); ++k) {
+      if (b.Levels[k].Blocks >= FewestBlockingBlocks) last = static_cast<int>(k);
+    }
+    EXPECT_EQ(b.Chosen, last);
+    EXPECT_EQ(b.Levels[b.Chosen].Blocks, 8);
+    for (const BlockingLevel& l : b.Levels) {
+      if (l.Blocks >= FewestBlockingBlocks) {
+        EXPECT_LE(l.Error, b.Error());
+      }
+    }
+    EXPECT_GT(b.Error(), 4 * b.Levels[0].Error);
+  }
+}
+
+TEST(LabBlocking, LevelsMergeNeighboursAndDropAnOddLastBlock) {
+  // 21 values: 21, 10 (the last dropped), 5, 2 blocks.
+  std::vector<double> x;
+  for (int k = 0; k < 21; ++k) x.push_back(std::sin(1.7 * k) + 0.01 * k * k);
+  const Blocking b = BlockingAnalysis(x);
+  ASSERT_EQ(b.Levels.size(), 4u);
+  std::vector<double> level = x;
+  for (size_t k = 0; k < b.Levels.size(); ++k) {
+    SCOPED_TRACE(k);
+    const BlockingLevel& l = b.Levels[k];
+    EXPECT_EQ(l.Length, 1 << k);
+    EXPECT_EQ(l.Blocks, static_cast<int>(level.size()));
+    EXPECT_DOUBLE_EQ(l.Error, MeanOfBlocks(level).Error);
+    EXPECT_DOUBLE_EQ(l.ErrorError, l.Error / std::sqrt(2.0 * (l.Blocks - 1)));
+    std::vector<double> merged;
+    for (size_t i = 0; i + 1 < level.size(); i += 2) merged.push_back((level[i] + level[i + 1]) / 2);
+    level = merged;
+  }
+}
+
+TEST(LabBlocking, TooFewBlocksToTell) {
+  struct Case {
+    const char* name;
+    std::vector<double> x;
+    bool converged;
+    int chosen;
+    double error;
+  };
+  const double plainOfFive = MeanOfBlocks({1, 3, 3, 1, 2}).Error;
+  const Case cases[] = {
+      // No level keeps eight blocks: the plain error, not converged (the two blocks of the
+      // next level are equal, which the criterion alone would take).
+      {"five blocks", {1, 3, 3, 1, 2}, false, 0, plainOfFive},
+      {"one block", {2.5}, false, -1, 0.0},
+      {"none", {}, false, -1, 0.0},
+      // Nothing varies: nothing to correlate, the first level stands.
+      {"equal blocks", std::vector<double>(64, 4.25), true, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Blocking b = BlockingAnalysis(c.x);
+    EXPECT_EQ(b.Converged, c.converged);
+    EXPECT_EQ(b.Chosen, c.chosen);
+    EXPECT_DOUBLE_EQ(b.Error(), c.error);
+    EXPECT_EQ(b.Length(), c.chosen >= 0 ? 1 : 0);
+  }
+}
+
+}  // namespace

@@ -76,6 +76,7 @@ struct LabCommand {
   bool resume = false;
   bool series = false;
   bool noSnapshots = false;
+  bool blocksGiven = false;  // --blocks on the command line; without it, at most --collisions
 };
 
 constexpr const char* Description =
@@ -91,9 +92,11 @@ constexpr const char* Outputs =
     R"(The table, one row per model and packing fraction:
   Z +- error     1 + sum of d|dv| over the collisions / (2 t N kT), kT = K/(N-1) (the total
                  momentum is zero: 2N-2 degrees of freedom), the mean of the replicas; the
-                 error is the larger of the block error (the standard error of 20 block
-                 averages, of the replicas together) and the spread error (the replicas'
-                 standard deviation / sqrt(R)), both shown with several replicas;
+                 error is the larger of the block error (a run's: the larger of the
+                 standard error of its --blocks block averages and the blocking error,
+                 that of the blocks merged pairwise until they are independent; of the
+                 replicas together) and the spread error (the replicas' standard
+                 deviation / sqrt(R)), both shown with several replicas;
                  Henderson  (1 + eta^2/8)/(1 - eta)^2; reference  a published square-box
                  value for the same N (Li et al. 2022: N = 72, 224, 870 at 0.65 to 0.73,
                  16384 at 0.704 to 0.716; Engel et al. 2013: 65536, 262144),
@@ -105,8 +108,11 @@ constexpr const char* Outputs =
                  diameters; flags  "replicas disagree" (their spread beyond their block
                  errors, p < 0.01), "Z drifts" or "psi6 drifts" (a replica's first and
                  second half of the measurement differ by more than four errors: it had
-                 not settled), "-" for none; after them the note other N (finite size) where
-                 the reference is of another N at an eta where the published Z of
+                 not settled), "error not converged" (a replica's blocking analysis found
+                 no block length long enough: the run is too short for its correlation
+                 time, its error a lower bound), "-" for none; after them the note other
+                 N (finite size) where the reference is of another N at an eta where the
+                 published Z of
                  different N differ beyond their errors (0.67 to 0.72, most near the
                  transition, 0.70 to 0.72): the deviation is the sizes' difference there.
   While it runs, a progress line on the terminal (standard error) names a model and
@@ -133,8 +139,11 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   1 if every replica was found steady), finite_size (1 where the table notes other N
   (finite size), else 0; empty without a reference), g_contact_error, Z_contact_error (from
   the blocks' contact values, and of several replicas the larger of that and their spread,
-  as for Z). The table after its rows: g(d) and Z_contact with their errors beside the
-  virial Z.
+  as for Z), Z_plain_error (the standard error of the block averages), Z_blocking_error
+  (the blocking analysis's), Z_blocking_length (blocks merged into each at the length it
+  chose: the longest of the replicas), Z_blocking_converged (1 if every replica's analysis
+  found independent blocks); Z_error and Z_block_error use the larger of the first two.
+  The table after its rows: g(d) and Z_contact with their errors beside the virial Z.
 
 gr-eta0.7.csv (one per packing fraction of the exact model, eta as in eos.csv): the pair
   distribution g(r) of every fifth sampled configuration (50 collisions per disc apart) from
@@ -154,8 +163,9 @@ snapshot-eta0.7-seed1.png (one per run of the exact model, unless --no-snapshots
 replicas.csv, one row per run: run, runs, model, start, eta, discs, seed,
   requested_collisions, equilibrate_per_disc, blocks, then the run's own figures as in
   eos.csv, and Z_first_half, Z_second_half, Z_halves_error, psi6_first_half,
-  psi6_second_half, psi6_halves_error, psi6_samples and the observables; every number
-  exactly, so that merge gives the files of one run.
+  psi6_second_half, psi6_halves_error, psi6_samples, the observables and the run's
+  Z_plain_error, Z_blocking_error, Z_blocking_length and Z_blocking_converged; every
+  number exactly, so that merge gives the files of one run.
 
 series.csv (with --series), one row per block of every run: run, model, eta, seed, block,
   end (time from the start of the measurement), Z, kT. series-exact-eta0.7-seed1.png (and
@@ -324,8 +334,11 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
             "collisions per disc before measuring.");
   AddNumber(eos, "--blocks", "B", s.Blocks, 2,
             "blocks of equal collision count each run's measurement is cut into, for its error "
-            "bar and series.csv; at most --collisions. Many short blocks let the error be "
-            "taken from blocks of every length.");
+            "bar and series.csv; at most --collisions (without --blocks, 256 or --collisions if "
+            "fewer). The blocking analysis merges them pairwise into longer and longer blocks "
+            "until they are independent; the more there are, the longer the correlation it can "
+            "see through.")
+      ->each([&c](const std::string&) { c.blocksGiven = true; });
   AddNumber(eos, "--seed", "S", s.Seed, uint64_t{0},
             "seed of the starting velocities; a seed gives the same run bit for bit on every "
             "machine.");
@@ -670,6 +683,11 @@ int Eos(LabCommand& command) {
       return Refuse("--start-from: " + std::to_string(froms.size()) + " files for " + std::to_string(plan.Seeds.size()) +
                     " replicas: give one file, or one for each replica's seed");
     }
+  }
+  // A short run keeps a collision a block rather than being refused for a default it was
+  // not asked about.
+  if (!command.blocksGiven && plan.Settings.Collisions < plan.Settings.Blocks) {
+    plan.Settings.Blocks = static_cast<int>(plan.Settings.Collisions);
   }
   std::string which;
   if (const char* why = FirstRefusal(command, which)) return Refuse(which + ": " + why);

@@ -205,10 +205,12 @@ bool MakeStart(const EosSettings& s, DiscStart& start) {
 
 namespace {
 
-// Two halves differ beyond their errors: by more than four combined standard errors. Each
-// half's error comes from ten blocks or fewer, so the ratio follows Student's t of about 18
-// degrees of freedom, which passes three 1 % of the time (a sweep of many points would flag
-// settled ones) and four 0.08 %.
+// Two halves differ beyond their errors: by more than four combined standard errors. With
+// ten blocks a half (20 blocks) the ratio follows Student's t of about 18 degrees of freedom,
+// which passes three 1 % of the time (a sweep of many points would flag settled ones) and
+// four 0.08 %; with the 128 of 256 blocks nearly the normal's 0.27 % and 0.006 %. The error
+// takes the blocks as independent, as the plain block error does: where they are not, the
+// test is stricter by the same factor (the blocking error over the plain one).
 bool Differ(double first, double second, double error) {
   return error > 0 && std::fabs(second - first) > 4 * error;
 }
@@ -568,17 +570,34 @@ class PointRun {
     blockTime0_ = dynamics_->Time();
   }
 
-  // The exact model: blocks of equal collision count.
+  // The collisions measured when block j (from 0) of the exact model ends: the first count m
+  // with m B >= (j + 1) C, ceil((j + 1) C / B), exact in 64 bits by C = q B + r as
+  // (j + 1) q + ceil((j + 1) r / B) (r < B < 2^31). The block of a count worked out in
+  // doubles, m / C * B, rounds below a whole number now and then: with about a collision a
+  // block, two blocks then closed at one collision and one of them was lost.
+  int64_t BlockEnd(int64_t j) const {
+    const int64_t q = s_.Collisions / s_.Blocks, r = s_.Collisions % s_.Blocks, k = j + 1;
+    return k * q + (k * r + s_.Blocks - 1) / s_.Blocks;
+  }
+
+  // The exact model: blocks of equal collision count (to one collision), from the block the
+  // measurement stands in (a run taken up may stand anywhere).
   void MeasureByCollisions() {
     double virial = 0;
+    int64_t block = 0;  // blocks ended before: the most whose last ends by measured_
+    for (int64_t step = int64_t{1} << 30; step > 0; step /= 2) {
+      if (block + step < s_.Blocks && BlockEnd(block + step - 1) <= measured_) block += step;
+    }
     while (measured_ < s_.Collisions) {
-      const int block = static_cast<int>(static_cast<double>(measured_) / s_.Collisions * s_.Blocks);
       if (!Advance(Never, virial)) {
         complete_ = false;  // nothing left to do: no disc moves
         return;
       }
       Record(virial);
-      if (static_cast<int>(static_cast<double>(measured_) / s_.Collisions * s_.Blocks) > block) CloseBlock();
+      if (measured_ == BlockEnd(block)) {
+        CloseBlock();
+        ++block;
+      }
       MaybeCheckpoint();
     }
   }
@@ -907,7 +926,14 @@ class PointRun {
     r.MeasuredTime = dynamics_->Time() - time0_;
     const double integral = dynamics_->KineticIntegral() - integral0_;
     r.Z = integral > 0 ? CompressibilityFactor(sum_, integral, s_.Discs) : 0.0;
-    r.ZError = MeanOfBlocks(blocks_).Error;
+    // From the block values alone, which a checkpoint holds: a finished run taken up again
+    // reports its errors anew.
+    const Blocking blocking = BlockingAnalysis(blocks_);
+    r.ZPlainError = MeanOfBlocks(blocks_).Error;
+    r.ZBlockingError = blocking.Error();
+    r.BlockingLength = blocking.Length();
+    r.BlockingConverged = blocking.Converged;
+    r.ZError = std::max(r.ZPlainError, r.ZBlockingError);
     r.EnergyDrift = (dynamics_->Kinetic() - kinetic0_) / kinetic0_;
     double px, py;
     dynamics_->Momentum(px, py);

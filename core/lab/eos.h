@@ -45,7 +45,12 @@ struct EosSettings {
   int64_t Collisions = 200000;          ///< collisions measured
   double EquilibrationPerDisc = 500;    ///< collisions per disc before measuring
   uint64_t Seed = 1;                    ///< seed of the starting velocities
-  int Blocks = 20;                      ///< blocks of equal collision count for the error bar
+  /// Blocks of equal collision count (classic model: equal time) the measurement is cut into,
+  /// for the error bar: enough for the blocking analysis (BlockingAnalysis) to find blocks
+  /// of independent Z. Twenty cannot: their levels of eight blocks or more are of 1 and 2
+  /// blocks, and the criterion wants B^3 > 40. 256 tell correlations over up to about eight
+  /// of them (converged at B = 32 where (err_B / err_0)^2 < 8).
+  int Blocks = 256;
   int SpeedClasses = 20;                ///< classes of the speed distribution test
   LabStart Start = LabStart::Square;    ///< how the discs start
   /// The configuration of LabStart::Given. Its centres are the start's; its velocities too
@@ -97,7 +102,20 @@ struct EosResult {
   int Discs = 0;
   double Packing = 0;
   double Z = 0;            ///< 1 + W / (2 integral of N kT dt) over the measuring time
-  double ZError = 0;       ///< standard error from the block values of Z
+  /// The run's error of Z, the one quoted: the larger of ZPlainError and ZBlockingError.
+  /// Blocks shorter than the correlation time make the plain error too small, and the
+  /// blocking analysis grows it to where the blocks are independent; but where they already
+  /// are, its error is taken from fewer, longer blocks and scatters more about the same
+  /// value, half the time below the plain one. The larger never quotes less than the plain
+  /// error (today's, as precise as the blocks allow), and grows where the blocks are
+  /// correlated. Not converged, both are lower bounds (BlockingConverged).
+  double ZError = 0;
+  double ZPlainError = 0;     ///< standard error of the mean of the block values of Z
+  /// The error of the blocking analysis of the block values of Z (BlockingAnalysis): at the
+  /// level it chose, or, not converged, the largest error of the levels of eight blocks or more.
+  double ZBlockingError = 0;
+  int BlockingLength = 0;     ///< blocks of the run merged into each at that level
+  bool BlockingConverged = false;  ///< the analysis found blocks long enough to be independent
   double EnergyDrift = 0;  ///< (K_end - K_start) / K_start over the whole run
   double MomentumDrift = 0;     ///< |P_end - P_start| over the whole run [momentum]
   double SmallestRatio = 0;     ///< smallest centre distance seen / d

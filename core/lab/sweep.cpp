@@ -86,7 +86,8 @@ std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,
 bool EosPoint::Unsettled() const {
   return std::any_of(Replicas.begin(), Replicas.end(),
                      [](const EosResult& r) {
-                       return r.ZDrifting() || r.Psi6Drifting() || (r.SettleWindows > 0 && !r.Steady);
+                       return r.ZDrifting() || r.Psi6Drifting() || (r.SettleWindows > 0 && !r.Steady) ||
+                              !r.BlockingConverged;
                      });
 }
 
@@ -105,6 +106,9 @@ std::string EosPoint::Flags() const {
   }
   if (std::any_of(Replicas.begin(), Replicas.end(), [](const EosResult& r) { return r.SettleWindows > 0 && !r.Steady; })) {
     add("not steady");
+  }
+  if (std::any_of(Replicas.begin(), Replicas.end(), [](const EosResult& r) { return !r.BlockingConverged; })) {
+    add("error not converged");
   }
   return flags;
 }
@@ -157,13 +161,17 @@ EosPoint Combine(std::vector<EosResult> replicas) {
   const double count = static_cast<double>(p.Replicas.size());
   EosResult& s = p.Summary;
   s = p.Replicas.front();
-  double sumZ = 0, squares = 0, chi2 = 0;
+  double sumZ = 0, squares = 0, plainSquares = 0, blockingSquares = 0, chi2 = 0;
   int dof = 0;
   s.Collisions = s.Equilibration = s.Steps = s.SpeedSamples = s.Psi6Samples = 0;
   s.CollisionsPerDisc = s.Seconds = s.MeasuredTime = 0;
   for (const EosResult& r : p.Replicas) {
     sumZ += r.Z;
     squares += r.ZError * r.ZError;
+    plainSquares += r.ZPlainError * r.ZPlainError;
+    blockingSquares += r.ZBlockingError * r.ZBlockingError;
+    s.BlockingLength = std::max(s.BlockingLength, r.BlockingLength);
+    s.BlockingConverged = s.BlockingConverged && r.BlockingConverged;
     if (std::fabs(r.EnergyDrift) > std::fabs(s.EnergyDrift)) s.EnergyDrift = r.EnergyDrift;
     s.MomentumDrift = std::max(s.MomentumDrift, r.MomentumDrift);
     s.SmallestRatio = std::min(s.SmallestRatio, r.SmallestRatio);
@@ -193,6 +201,8 @@ EosPoint Combine(std::vector<EosResult> replicas) {
   }
   CombinePairs(p.Replicas, s);
   s.ZError = std::sqrt(squares) / count;
+  s.ZPlainError = std::sqrt(plainSquares) / count;
+  s.ZBlockingError = std::sqrt(blockingSquares) / count;
   s.SpeedChiSquare = chi2;
   s.SpeedDegrees = dof;
   s.SpeedP = s.SpeedSamples > 0 ? ChiSquareTail(chi2, dof) : 0.0;

@@ -51,9 +51,13 @@ struct EosPoint {
   /// the smallest distance the smallest; counts, times and chi-squares summed (a sum of
   /// independent chi-squares is one, of the summed degrees of freedom); the p-value of the
   /// sum; the observables (psi4, psi6, g(d), free times, diffusion) their mean; the seed of
-  /// the first replica; complete if every one is.
+  /// the first replica; complete if every one is; the errors of Z (quoted, plain, blocking)
+  /// each combined as BlockError is, the blocking's length the longest, and converged if
+  /// every replica's analysis is.
   EosResult Summary;
-  double BlockError = 0;   ///< sqrt(sum of the replicas' block errors squared) / R
+  /// sqrt(sum of the replicas' errors squared) / R, of their quoted errors (EosResult::ZError:
+  /// the larger of the plain block error and the blocking error).
+  double BlockError = 0;
   double SpreadError = 0;  ///< standard deviation of the replicas' Z / sqrt(R) (0 for one)
   /// p-value of the replicas' Z about their mean against their block errors (chi-square of
   /// R - 1 degrees of freedom); 1 for one replica.
@@ -62,11 +66,13 @@ struct EosPoint {
   double Error() const { return SpreadError > BlockError ? SpreadError : BlockError; }
   /// The replicas disagree beyond their block errors (AgreementP below 0.01).
   bool Disagree() const { return AgreementP < 0.01; }
-  /// A replica's Z or |Psi6| drifted between the halves of its measurement, or its settling
-  /// (EosSettings::SettleUntilSteady) ended at the limit.
+  /// A replica's Z or |Psi6| drifted between the halves of its measurement, its settling
+  /// (EosSettings::SettleUntilSteady) ended at the limit, or its blocking analysis did not
+  /// converge (the run is too short for its correlation time).
   bool Unsettled() const;
   /// The flags in words: "replicas disagree", "Z drifts", "psi6 drifts", "not steady" (the
-  /// settling of EosSettings::SettleUntilSteady reached its limit), joined by "; ", or ""
+  /// settling of EosSettings::SettleUntilSteady reached its limit), "error not converged" (a
+  /// replica's blocking analysis found no block length long enough), joined by "; ", or ""
   /// when there is none.
   std::string Flags() const;
 };

@@ -139,10 +139,13 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
            "  for 72 discs, 10.24 for 870, 10.306 for 1048576); (Z-ref)/err is the difference\n"
            "  of the sizes there, not the run's error.\n";
   }
+  out += "Z +- error: a run's error is the larger of its plain block error (the standard error\n"
+         "of its " + std::to_string(settings.Blocks) + " block values of Z) and its blocking error (the same of the blocks\n"
+         "merged pairwise until they are independent: Flyvbjerg & Petersen).\n";
   if (replicas) {
-    out += "The error is the larger of the block error (within the replicas) and the spread\n"
-           "error (between them); \"replicas disagree\" where the spread is beyond the block\n"
-           "errors (p < 0.01).\n";
+    out += "Of the replicas, the error is the larger of their errors combined (block err) and\n"
+           "the spread error (between them); \"replicas disagree\" where the spread is beyond\n"
+           "their errors (p < 0.01).\n";
   }
   std::string settled;
   for (const EosPoint& p : points) {
@@ -155,11 +158,21 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
     settled += line;
   }
   if (!settled.empty()) out += "Settling (the replicas' mean):\n" + settled;
-  bool flagged = false;
-  for (const EosPoint& p : points) flagged = flagged || p.Unsettled();
-  if (flagged) {
+  bool drifting = false, unconverged = false;
+  for (const EosPoint& p : points) {
+    for (const EosResult& r : p.Replicas) {
+      drifting = drifting || r.ZDrifting() || r.Psi6Drifting() || (r.SettleWindows > 0 && !r.Steady);
+      unconverged = unconverged || !r.BlockingConverged;
+    }
+  }
+  if (drifting) {
     out += "\"Z drifts\" or \"psi6 drifts\": a replica's first and second half differ by more\n"
            "than four errors; it had not settled: equilibrate longer.\n";
+  }
+  if (unconverged) {
+    out += "\"error not converged\": no length of a replica's merged blocks made them independent:\n"
+           "the run is too short for its correlation time and its error is a lower bound;\n"
+           "measure longer.\n";
   }
   std::string contact;
   for (const EosPoint& p : points) {
@@ -189,7 +202,8 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                             "psi6", "start", "flags", "psi4", "psi6_mean", "psi6_susceptibility",
                             "g_contact", "Z_contact", "mean_free_time", "enskog_free_time",
                             "mean_free_path", "msd", "diffusion", "settle_windows", "steady",
-                            "finite_size", "g_contact_error", "Z_contact_error"});
+                            "finite_size", "g_contact_error", "Z_contact_error", "Z_plain_error",
+                            "Z_blocking_error", "Z_blocking_length", "Z_blocking_converged"});
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
     ReferenceZ reference;
@@ -224,7 +238,9 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                    observed(r.MeanSquaredDisplacement), observed(r.Diffusion),
                    std::to_string(r.SettleWindows), r.SettleWindows > 0 ? (r.Steady ? "1" : "0") : "",
                    known ? (reference.FiniteSize ? "1" : "0") : "", observed(r.ContactGError),
-                   observed(r.ZContactError)});
+                   observed(r.ZContactError), textfile::ShortestReal(r.ZPlainError),
+                   textfile::ShortestReal(r.ZBlockingError), std::to_string(r.BlockingLength),
+                   r.BlockingConverged ? "1" : "0"});
   }
   return csv;
 }
@@ -356,6 +372,9 @@ const std::vector<ReplicaColumn>& ReplicaColumns() {
       Real("msd", &EosResult::MeanSquaredDisplacement), Real("diffusion", &EosResult::Diffusion),
       Whole("settle_windows", &EosResult::SettleWindows), Whole("steady", &EosResult::Steady),
       Real("g_contact_error", &EosResult::ContactGError), Real("Z_contact_error", &EosResult::ZContactError),
+      Real("Z_plain_error", &EosResult::ZPlainError), Real("Z_blocking_error", &EosResult::ZBlockingError),
+      Whole("Z_blocking_length", &EosResult::BlockingLength),
+      Whole("Z_blocking_converged", &EosResult::BlockingConverged),
   };
   return columns;
 }

@@ -30,7 +30,8 @@ std::vector<double> Figures(const EosResult& r) {
                            static_cast<double>(r.Psi6Samples), r.Psi4, r.Psi6, r.Psi6Susceptibility, r.ContactG,
                            r.ZContact, r.MeanFreeTime, r.EnskogFreeTime, r.MeanFreePath,
                            r.MeanSquaredDisplacement, r.Diffusion};
-  f.insert(f.end(), {r.ContactGError, r.ZContactError});
+  f.insert(f.end(), {r.ContactGError, r.ZContactError, r.ZPlainError, r.ZBlockingError,
+                     static_cast<double>(r.BlockingLength), static_cast<double>(r.BlockingConverged)});
   f.insert(f.end(), r.PairG.begin(), r.PairG.end());
   f.insert(f.end(), r.PairGError.begin(), r.PairGError.end());
   for (const EosBlock& b : r.Series) f.insert(f.end(), {b.End, b.Z, b.KT});

@@ -9,6 +9,7 @@
 #include "core/lab/eos.h"
 #include "core/lab/observables.h"
 #include "core/lab/starts.h"
+#include "core/lab/stats.h"
 #include "core/lab/sweep.h"
 
 namespace {
@@ -79,7 +80,10 @@ EosResult Replica(double z, double error, uint64_t seed) {
   r.Discs = 100;
   r.Packing = 0.5;
   r.Z = z;
-  r.ZError = error;
+  r.ZError = r.ZPlainError = error;
+  r.ZBlockingError = 0.5 * error;
+  r.BlockingLength = 16;
+  r.BlockingConverged = true;
   r.Seed = seed;
   r.Collisions = 1000;
   r.Seconds = 1;
@@ -130,6 +134,7 @@ TEST(LabSweep, FlagsOfARunThatHadNotSettled) {
     double z1, z2, zError, psi1, psi2, psiError;
     int64_t psiSamples;
     const char* flags;
+    bool converged = true;  // the replica's blocking analysis
   };
   // A drift is more than four combined errors.
   for (const Case& c : {Case{10, 10.035, 0.01, 0.3, 0.335, 0.01, 40, ""},
@@ -139,8 +144,11 @@ TEST(LabSweep, FlagsOfARunThatHadNotSettled) {
                         Case{10, 10, 0.01, 0.3, 0.4, 0.01, 40, "psi6 drifts"},
                         Case{10, 10, 0.01, 0.3, 0.4, 0.01, 0, ""},  // psi6 not measured
                         Case{10, 11, 0.0, 0.3, 0.3, 0.01, 40, ""},  // no error: nothing to judge
-                        Case{10, 11, 0.1, 0.5, 0.2, 0.01, 40, "Z drifts; psi6 drifts"}}) {
+                        Case{10, 11, 0.1, 0.5, 0.2, 0.01, 40, "Z drifts; psi6 drifts"},
+                        Case{10, 10, 0.01, 0.3, 0.3, 0.01, 40, "error not converged", false},
+                        Case{10, 10.045, 0.01, 0.3, 0.3, 0.01, 40, "Z drifts; error not converged", false}}) {
     EosResult r = Replica(10, 0.01, 1);
+    r.BlockingConverged = c.converged;
     r.ZFirstHalf = c.z1;
     r.ZSecondHalf = c.z2;
     r.ZHalvesError = c.zError;
@@ -151,6 +159,61 @@ TEST(LabSweep, FlagsOfARunThatHadNotSettled) {
     const EosPoint p = CombineReplicas({r, Replica(10, 0.01, 2)})[0];
     EXPECT_EQ(p.Flags(), c.flags) << c.z2 << " " << c.psi2;
     EXPECT_EQ(p.Unsettled(), std::string(c.flags) != "");
+  }
+}
+
+// The replicas' errors of Z, each combined as the block error is; the agreement is judged
+// against the errors quoted (the larger of the plain and the blocking error); one replica
+// whose blocking did not converge flags the point.
+TEST(LabSweep, ReplicasErrorsCombinedAndTheirBlockingsConvergence) {
+  EosResult a = Replica(4.0, 0.05, 1), b = Replica(4.1, 0.05, 2);
+  a.ZPlainError = 0.01;  // the blocking error made it five times larger
+  a.ZBlockingError = 0.05;
+  a.BlockingLength = 64;
+  b.ZPlainError = 0.02;
+  b.ZBlockingError = 0.05;
+  b.BlockingLength = 32;
+  const EosPoint p = CombineReplicas({a, b})[0];
+  EXPECT_NEAR(p.Summary.ZPlainError, std::sqrt(0.01 * 0.01 + 0.02 * 0.02) / 2, 1e-15);
+  EXPECT_NEAR(p.Summary.ZBlockingError, std::sqrt(2 * 0.05 * 0.05) / 2, 1e-15);
+  EXPECT_NEAR(p.BlockError, std::sqrt(2 * 0.05 * 0.05) / 2, 1e-15);
+  EXPECT_EQ(p.Summary.ZError, p.BlockError);
+  EXPECT_EQ(p.Summary.BlockingLength, 64);
+  EXPECT_TRUE(p.Summary.BlockingConverged);
+  // 0.1 apart: two errors of 0.05 (p = 0.16), twenty of the plain 0.01 alone.
+  EXPECT_GT(p.AgreementP, 0.1);
+  EXPECT_EQ(p.Flags(), "");
+  EXPECT_FALSE(p.Unsettled());
+  b.BlockingConverged = false;
+  for (const EosPoint& q : {CombineReplicas({a, b})[0], CombineReplicas({b, a})[0]}) {
+    EXPECT_FALSE(q.Summary.BlockingConverged);
+    EXPECT_EQ(q.Flags(), "error not converged");
+    EXPECT_TRUE(q.Unsettled());
+  }
+}
+
+// A run's errors of Z: the plain one of its block values, the blocking analysis of the same
+// values, and the larger of the two quoted.
+TEST(LabSweep, ARunQuotesTheLargerOfThePlainAndTheBlockingError) {
+  for (double eta : {0.3, 0.7}) {
+    SCOPED_TRACE(eta);
+    EosSettings s;
+    s.Discs = 64;
+    s.Packing = eta;
+    s.Collisions = 64000;
+    s.EquilibrationPerDisc = 20;
+    const EosResult r = RunEosPoint(LabModel::Exact, s, {});
+    ASSERT_EQ(r.Series.size(), 256u);
+    std::vector<double> z;
+    for (const EosBlock& b : r.Series) z.push_back(b.Z);
+    const Blocking blocking = BlockingAnalysis(z);
+    EXPECT_EQ(r.ZPlainError, MeanOfBlocks(z).Error);
+    EXPECT_EQ(r.ZBlockingError, blocking.Error());
+    EXPECT_EQ(r.BlockingLength, blocking.Length());
+    EXPECT_EQ(r.BlockingConverged, blocking.Converged);
+    EXPECT_EQ(r.ZError, std::max(r.ZPlainError, r.ZBlockingError));
+    EXPECT_GT(r.ZPlainError, 0);
+    EXPECT_GE(r.BlockingLength, 1);
   }
 }
 

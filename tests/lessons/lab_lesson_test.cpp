@@ -78,22 +78,23 @@ TEST(Lessons, LabClassicStepBesideTheExactOne) {
       EXPECT_LT(std::fabs(r.drift), 1e-14);
       EXPECT_GT(r.smallest, 1 - 1e-11);
     } else {
-      // Practically all energy lost; discs deep inside one another; Z 14 to 21 error bars low.
+      // Practically all energy lost; discs deep inside one another; Z 12 to 21 error bars low.
       EXPECT_LT(r.drift, -0.99);
       EXPECT_LT(r.smallest, 0.01);
-      EXPECT_LT(r.deviation, -14);
+      EXPECT_LT(r.deviation, -12);
       EXPECT_GT(r.deviation, -21);
     }
   }
   EXPECT_LT(rows[5].z, 1.25);  // at 0.5 hardly above 1
-  // The flags, the last column: the exact rows settled; the classic one at 0.5 drifts.
+  // The flags, the last column: the exact rows settled; the classic one at 0.5 drifts, and
+  // its error has not converged.
   std::istringstream table(printed);
   std::string line;
   std::getline(table, line);
   for (size_t k = 0; std::getline(table, line); ++k) {
     const std::string flags = line.substr(line.find_last_of(' ') + 1);
     if (k == 5) {
-      EXPECT_NE(line.find("  Z drifts"), std::string::npos) << line;
+      EXPECT_NE(line.find("  Z drifts; error not converged"), std::string::npos) << line;
     } else if (k % 2 == 0) {
       EXPECT_EQ(flags, "-") << line;
     }

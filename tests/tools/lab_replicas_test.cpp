@@ -54,6 +54,10 @@ TEST(LabReplicas, EveryFigureReadsBackExactly) {
   r.Psi6Samples = 40;
   r.ContactGError = 1.0 / 3;
   r.ZContactError = 2e-301;
+  r.ZPlainError = 1.0 / 7;
+  r.ZBlockingError = std::nextafter(0.5, 1.0);
+  r.BlockingLength = 2048;
+  r.BlockingConverged = true;
   const std::string csv = ReplicaCsv({run}, {r}, 9);
   std::vector<ReadRun> read;
   std::string error;
@@ -80,7 +84,8 @@ TEST(LabReplicas, EveryFigureReadsBackExactly) {
                            &EosResult::CollisionsPerSecond, &EosResult::MeasuredTime, &EosResult::SpeedChiSquare,
                            &EosResult::SpeedP, &EosResult::ZFirstHalf, &EosResult::ZSecondHalf,
                            &EosResult::ZHalvesError, &EosResult::Psi6FirstHalf, &EosResult::Psi6SecondHalf,
-                           &EosResult::Psi6HalvesError, &EosResult::ContactGError, &EosResult::ZContactError}) {
+                           &EosResult::Psi6HalvesError, &EosResult::ContactGError, &EosResult::ZContactError,
+                           &EosResult::ZPlainError, &EosResult::ZBlockingError}) {
     EXPECT_EQ(b.*field, r.*field);
   }
   for (const auto field : {&EosResult::Collisions, &EosResult::Equilibration, &EosResult::Steps,
@@ -89,6 +94,13 @@ TEST(LabReplicas, EveryFigureReadsBackExactly) {
   }
   EXPECT_EQ(b.SpeedDegrees, 19);
   EXPECT_EQ(b.Complete, false);
+  EXPECT_EQ(b.BlockingLength, 2048);
+  EXPECT_EQ(b.BlockingConverged, true);
+  // The blocking's columns come after all the others, which keep their places.
+  const std::string header = csv.substr(0, csv.find('\r'));
+  const std::string last = "Z_contact_error,Z_plain_error,Z_blocking_error,Z_blocking_length,Z_blocking_converged";
+  ASSERT_GT(header.size(), last.size());
+  EXPECT_EQ(header.substr(header.size() - last.size()), last);
   // Written again, the same bytes.
   EXPECT_EQ(ReplicaCsv({back.Run}, {b}, 9), csv);
 }

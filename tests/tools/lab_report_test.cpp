@@ -2,6 +2,7 @@
 // reference of another N where the published Z of different N differ beyond their errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ TEST(LabReport, SaysWhereTheReferenceDiffersByTheSizeAlone) {
       r.Discs = c.n;
       r.Packing = c.eta;
       r.Z = c.z[k];
-      r.ZError = 0.001;
+      r.ZError = r.ZPlainError = 0.001;
+      r.BlockingConverged = true;
       r.Seed = k + 1;
       replicas.push_back(r);
       plan.Seeds.push_back(k + 1);
@@ -86,6 +88,58 @@ TEST(LabReport, SaysWhereTheReferenceDiffersByTheSizeAlone) {
     // The flags column keeps the run's own flags only.
     EXPECT_EQ(values[35], c.z.size() > 1 ? "replicas disagree" : "");
     EXPECT_EQ(header[35], "flags");
+  }
+}
+
+// The errors of Z: eos.csv's columns of the blocking after all the others, the table's error
+// the one quoted and its legend saying what it is, and the note of "error not converged"
+// where a replica's analysis did not converge, and only there.
+TEST(LabReport, TheErrorsOfZInTheTableAndEosCsv) {
+  for (const bool converged : {true, false}) {
+    SCOPED_TRACE(converged);
+    SweepPlan plan;
+    plan.Settings.Discs = 256;
+    plan.Packings = {0.3};
+    plan.Seeds = {1, 2};
+    std::vector<EosResult> replicas;
+    for (uint64_t seed : plan.Seeds) {
+      EosResult r;
+      r.Discs = 256;
+      r.Packing = 0.3;
+      r.Z = 2.06;
+      r.ZPlainError = 0.001 * seed;
+      r.ZBlockingError = 0.003;
+      r.ZError = 0.003;
+      r.BlockingLength = 16 * static_cast<int>(seed);
+      r.BlockingConverged = converged || seed == 1;
+      r.Seed = seed;
+      replicas.push_back(r);
+    }
+    const std::vector<EosPoint> points = CombineReplicas(replicas);
+    const std::string table = EosTable(points, plan);
+    EXPECT_NE(table.find("2.0600 +- 0.0021 "), std::string::npos) << table;
+    EXPECT_NE(table.find("Z +- error: a run's error is the larger of its plain block error"), std::string::npos);
+    EXPECT_NE(table.find("of its 256 block values of Z) and its blocking error"), std::string::npos) << table;
+    EXPECT_EQ(table.find("\"error not converged\": ") != std::string::npos, !converged) << table;
+    EXPECT_EQ(table.find("  error not converged\n") != std::string::npos, !converged) << table;
+
+    std::istringstream lines(EosCsv(points, plan));
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    const std::vector<std::string> header = Cells(first), values = Cells(second);
+    ASSERT_EQ(header.size(), 55u);
+    EXPECT_EQ(header[50], "Z_contact_error");
+    const std::vector<std::string> names = {"Z_plain_error", "Z_blocking_error", "Z_blocking_length",
+                                            "Z_blocking_converged"};
+    EXPECT_EQ(std::vector<std::string>(header.begin() + 51, header.end()), names);
+    EXPECT_EQ(std::stod(values[4]), std::stod(values[30]));  // Z_error is the block error here
+    EXPECT_NEAR(std::stod(values[30]), 0.003 / std::sqrt(2.0), 1e-15);
+    EXPECT_NEAR(std::stod(values[51]), std::sqrt(0.001 * 0.001 + 0.002 * 0.002) / 2, 1e-15);
+    EXPECT_NEAR(std::stod(values[52]), 0.003 / std::sqrt(2.0), 1e-15);
+    EXPECT_EQ(values[53], "32");
+    EXPECT_EQ(values[54], converged ? "1" : "0");
+    EXPECT_EQ(values[35], converged ? "" : "error not converged");
   }
 }
 

@@ -146,6 +146,41 @@ TEST(LabResume, AKilledSweepTakenUpWritesTheFilesOfOneRunStraightThrough) {
   }
 }
 
+// Checkpoints written by the lab before its errors had a blocking analysis (of version 2,
+// like today's; tests/tools/lab_checkpoints/README.md says how they were made), at the end of
+// a run and in its measurement, taken up by this lab with the same command: the files of its
+// own run straight through, the blocking's figures (from the block values the checkpoint
+// holds) included, and the same checkpoint at the end.
+TEST(LabResume, TakesUpTheCheckpointsOfTheLabBeforeItsBlockingAnalysis) {
+  const std::string dir = harness::FreshDir();
+  const std::string command =
+      "eos --n 16 --eta 0.3 --collisions 2000 --equilibrate 10 --blocks 64 --series --checkpoint";
+  const harness::Run straight = RunLab(dir, command + " --out straight");
+  ASSERT_EQ(straight.exitCode, 0) << straight.err;
+  for (const char* phase : {"done", "measuring"}) {
+    SCOPED_TRACE(phase);
+    const std::string out = dir + "/" + phase;
+    fs::create_directories(out);
+    fs::copy_file(std::string(HS_SOURCE_DIR) + "/tests/tools/lab_checkpoints/" + phase + "/configuration-0.txt",
+                  out + "/configuration-0.txt");
+    EXPECT_EQ(PhaseOf(out + "/configuration-0.txt"), std::string(phase) == "done" ? 3 : 2);
+    const harness::Run resumed = RunLab(dir, command + " --resume --out " + phase);
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    for (const char* file : {"eos.csv", "replicas.csv", "series.csv", "gr-eta0.3.csv"}) {
+      EXPECT_EQ(Untimed(out + "/" + file), Untimed(dir + "/straight/" + file)) << file;
+    }
+    for (const char* file : {"eos.png", "snapshot-eta0.3-seed1.png"}) {
+      EXPECT_EQ(harness::ReadFile(out + "/" + file), harness::ReadFile(dir + "/straight/" + file)) << file;
+    }
+    EXPECT_EQ(StateText(out + "/configuration-0.txt"), StateText(dir + "/straight/configuration-0.txt"));
+    EXPECT_EQ(resumed.out.substr(0, resumed.out.find("Wrote")), straight.out.substr(0, straight.out.find("Wrote")));
+  }
+  // The blocking's columns are there and filled: 64 blocks of an uncorrelated fluid converge.
+  const std::string replicas = harness::ReadFile(dir + "/straight/replicas.csv");
+  EXPECT_NE(replicas.find(",Z_blocking_converged\r\n"), std::string::npos);
+  EXPECT_NE(replicas.find(",1\r\n"), std::string::npos) << replicas;
+}
+
 TEST(LabResume, RefusesACheckpointThatDoesNotFitTheCommand) {
   const std::string dir = harness::FreshDir();
   const std::string base = "eos --n 36 --eta 0.4 --collisions 4000 --equilibrate 20 --seed 3";

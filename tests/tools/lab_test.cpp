@@ -215,7 +215,9 @@ TEST(Lab, HelpExplainsEveryOptionAndOutput) {
                              "--settle", "--checkpoint", "--start-from", "Z_contact", "diffusion",
                              "g_contact_error", "Z_contact_error", "gr-eta0.7.csv", "gr-eta0.7.png", "gr-replicas.csv",
                              "bin_width_over_d", "snapshot-eta0.7-seed1.png", "--no-snapshots",
-                             "--checkpoint-every", "--resume", "Stopping and going on"}) {
+                             "--checkpoint-every", "--resume", "Stopping and going on", "--blocks",
+                             "blocking error", "Z_plain_error", "Z_blocking_error", "Z_blocking_length",
+                             "Z_blocking_converged", "error not converged"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
     }
   }
@@ -386,24 +388,44 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   EXPECT_FALSE(fs::exists(dir + "/m3/eos.csv"));
 }
 
-// --series: every run's 20 blocks, their Z about the run's and the exact model's kT that
-// of its start, K / (N - 1) = N / (N - 1).
+// --series: every run's blocks (256 by default, --blocks B, or a collision each where fewer
+// are measured), their Z about the run's and the exact model's kT that of its start,
+// K / (N - 1) = N / (N - 1); Z itself does not depend on the blocks.
 TEST(Lab, SeriesOfTheBlocks) {
+  struct Case {
+    const char* options;
+    size_t blocks;
+  };
   const std::string dir = harness::FreshDir();
-  const harness::Run r = RunLab(dir, "eos --n 64 --eta 0.3 --collisions 8000 --equilibrate 10 --replicas 2 --series");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  const auto rows = ReadCsv(dir + "/series.csv");
-  ASSERT_EQ(rows.size(), 40u);
-  const auto runs = ReadCsv(dir + "/replicas.csv");
-  ASSERT_EQ(runs.size(), 2u);
-  for (size_t k = 0; k < rows.size(); ++k) {
-    const auto& row = rows[k];
-    EXPECT_EQ(row.at("run"), k < 20 ? "0" : "1");
-    EXPECT_EQ(row.at("block"), std::to_string(k % 20 + 1));
-    EXPECT_NEAR(std::stod(row.at("kT")), 64.0 / 63, 1e-12);
-    EXPECT_NEAR(std::stod(row.at("Z")), std::stod(runs[k / 20].at("Z")), 0.5);
-    if (k % 20 == 19) {
-      EXPECT_NEAR(std::stod(row.at("end")), std::stod(runs[k / 20].at("simulated_time")), 1e-9);
+  std::string z;  // of the first run with 8000 collisions
+  for (const Case& c : {Case{"--collisions 8000", 256}, Case{"--collisions 8000 --blocks 50", 50},
+                        Case{"--collisions 8000 --blocks 8000", 8000}, Case{"--collisions 100", 100}}) {
+    SCOPED_TRACE(c.options);
+    const std::string out = "out" + std::to_string(c.blocks);
+    const harness::Run r = RunLab(dir, std::string("eos --n 64 --eta 0.3 --equilibrate 10 --replicas 2 --series ") +
+                                           c.options + " --out " + out);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = ReadCsv(dir + "/" + out + "/series.csv");
+    ASSERT_EQ(rows.size(), 2 * c.blocks);
+    const auto runs = ReadCsv(dir + "/" + out + "/replicas.csv");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].at("blocks"), std::to_string(c.blocks));
+    if (c.blocks != 100) {
+      if (z.empty()) z = runs[0].at("Z");
+      EXPECT_EQ(runs[0].at("Z"), z);
+    }
+    for (size_t k = 0; k < rows.size(); ++k) {
+      const auto& row = rows[k];
+      const size_t run = k / c.blocks;
+      EXPECT_EQ(row.at("run"), std::to_string(run));
+      EXPECT_EQ(row.at("block"), std::to_string(k % c.blocks + 1));
+      EXPECT_NEAR(std::stod(row.at("kT")), 64.0 / 63, 1e-12);
+      if (c.blocks <= 256 && c.blocks != 100) {  // blocks of 30 collisions or more
+        EXPECT_NEAR(std::stod(row.at("Z")), std::stod(runs[run].at("Z")), 3.0);
+      }
+      if (k % c.blocks == c.blocks - 1) {
+        EXPECT_NEAR(std::stod(row.at("end")), std::stod(runs[run].at("simulated_time")), 1e-9);
+      }
     }
   }
   // Each run's blocks drawn beside: a chart of 640 x 480 in the palette, the blocks in blue,
@@ -447,7 +469,9 @@ TEST(Lab, RefusesWrongCommandLinesAndWritesNothing) {
                            "eos --n 17 --eta 0.7", "eos --equilibrate -5", "eos --eta 0.00000001",
                            "eos --n 2000000000", "eos --collisions 9223372036854775807",
                            "eos --replicas 0", "eos --seeds 1,,2", "eos --jobs 0", "eos --start round",
-                           "eos --shard 3/2", "eos --shard 0/2", "eos --shard 1", "eos --n 2 --eta 0.05"}) {
+                           "eos --shard 3/2", "eos --shard 0/2", "eos --shard 1", "eos --n 2 --eta 0.05",
+                           "eos --blocks 1", "eos --blocks 0", "eos --blocks -4", "eos --blocks x",
+                           "eos --collisions 100 --blocks 101", "eos --collisions 1"}) {
     const harness::Run r = RunLab(dir, args);
     EXPECT_EQ(r.exitCode, 2) << args;
     EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;

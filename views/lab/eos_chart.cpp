@@ -36,15 +36,32 @@ chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan
   // The flags, said plainly beside the legend: the first few points that have them.
   constexpr size_t MostFlagNotes = 4;
   std::vector<std::string> flagNotes;
+  size_t flagged = 0;  // points whose flags are noted
   bool otherDiscs = false;
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
     (r.Model == LabModel::Exact ? exact : classic).points.push_back({r.Packing, r.Z, p.Error()});
     const std::string flags = p.Flags();
-    if (!flags.empty() && flagNotes.size() < MostFlagNotes) {
+    if (!flags.empty() && flagged < MostFlagNotes) {
+      ++flagged;
       char where[32];
       std::snprintf(where, sizeof where, "! %s %.2f: ", r.Model == LabModel::Exact ? "exact" : "classic", r.Packing);
-      flagNotes.push_back(where + flags);
+      // In lines the legend box holds within the picture: a line that would grow longer than
+      // NoteWidth goes on in the next, after a flag's "; ".
+      constexpr size_t NoteWidth = 34;
+      std::string line = where;
+      for (size_t from = 0; from < flags.size();) {
+        size_t end = flags.find("; ", from);
+        end = end == std::string::npos ? flags.size() : end + 1;
+        const std::string flag = flags.substr(from, end - from);
+        if (line.size() + flag.size() > NoteWidth && line != where) {
+          flagNotes.push_back(line);
+          line = " ";
+        }
+        line += (line == where ? "" : " ") + flag;
+        from = end + (end < flags.size() ? 1 : 0);
+      }
+      flagNotes.push_back(line);
     }
     ReferenceZ known;
     if (!FindReferenceZ(r.Packing, r.Discs, known)) continue;

@@ -430,19 +430,20 @@ TEST(Lab, SeriesOfTheBlocks) {
   }
   // Each run's blocks drawn beside: a chart of 640 x 480 in the palette, the blocks in blue,
   // the halves in red; the two seeds' pictures differ.
+  const std::string out = dir + "/out256";
   for (const char* seed : {"1", "2"}) {
     SCOPED_TRACE(seed);
-    const harness::Image picture = harness::LoadPng(dir + "/series-exact-eta0.3-seed" + seed + ".png");
+    const harness::Image picture = harness::LoadPng(out + "/series-exact-eta0.3-seed" + seed + ".png");
     ASSERT_TRUE(picture.Loaded());
     EXPECT_EQ(picture.width, 640);
     EXPECT_EQ(picture.height, 480);
-    EXPECT_GT(picture.Count(1, 0, 0, 639, 479), 20 * 30);  // 20 markers, the line between them
+    EXPECT_GT(picture.Count(1, 0, 0, 639, 479), 20 * 30);  // 256 markers, the line between them
     EXPECT_GT(picture.Count(4, 0, 0, 639, 479), 2 * 40);   // the two halves
   }
-  EXPECT_NE(harness::ReadFile(dir + "/series-exact-eta0.3-seed1.png"),
-            harness::ReadFile(dir + "/series-exact-eta0.3-seed2.png"));
+  EXPECT_NE(harness::ReadFile(out + "/series-exact-eta0.3-seed1.png"),
+            harness::ReadFile(out + "/series-exact-eta0.3-seed2.png"));
   int pictures = 0;
-  for (const auto& entry : fs::directory_iterator(dir)) {
+  for (const auto& entry : fs::directory_iterator(out)) {
     pictures += entry.path().filename().string().rfind("series-", 0) == 0 ? 1 : 0;
   }
   EXPECT_EQ(pictures, 2);

@@ -308,6 +308,9 @@ ReplicaColumn Real(const char* name, double EosResult::*field) {
           [field](const std::string& t, SweepRun&, EosResult& r) { return textfile::ParseReal(t, r.*field); }};
 }
 
+// The columns of the blocking analysis at the end of replicas.csv.
+constexpr size_t BlockingColumns = 4;
+
 const std::vector<ReplicaColumn>& ReplicaColumns() {
   static const std::vector<ReplicaColumn> columns = {
       {"model", [](const SweepRun& run, const EosResult&) { return std::string(LabModelName(run.Model)); },
@@ -372,6 +375,7 @@ const std::vector<ReplicaColumn>& ReplicaColumns() {
       Real("msd", &EosResult::MeanSquaredDisplacement), Real("diffusion", &EosResult::Diffusion),
       Whole("settle_windows", &EosResult::SettleWindows), Whole("steady", &EosResult::Steady),
       Real("g_contact_error", &EosResult::ContactGError), Real("Z_contact_error", &EosResult::ZContactError),
+      // The blocking analysis's, last (BlockingColumns).
       Real("Z_plain_error", &EosResult::ZPlainError), Real("Z_blocking_error", &EosResult::ZBlockingError),
       Whole("Z_blocking_length", &EosResult::BlockingLength),
       Whole("Z_blocking_converged", &EosResult::BlockingConverged),
@@ -400,7 +404,14 @@ bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::st
   std::vector<std::string> expected = {"run", "runs"};
   for (const ReplicaColumn& c : ReplicaColumns()) expected.push_back(c.Name);
   if (!std::getline(lines, line) || SplitRow(line) != expected) {
-    error = "line 1: not the header of replicas.csv";
+    // The header of the lab before the blocking analysis, which ended before its columns:
+    // its runs have no blocking to merge, but their checkpoints can give it.
+    const std::vector<std::string> older(expected.begin(), expected.end() - BlockingColumns);
+    error = SplitRow(line) == older
+                ? "line 1: replicas.csv of an older lab, without the blocking analysis's columns "
+                  "(Z_plain_error and after): take its runs up with --resume (their checkpoints) "
+                  "to write it anew"
+                : "line 1: not the header of replicas.csv";
     return false;
   }
   for (int number = 2; std::getline(lines, line); ++number) {

@@ -137,6 +137,15 @@ TEST(LabReplicas, FilesThatAreNotOneAreRefusedWithTheLine) {
   std::vector<ReadRun> read;
   std::string error;
   EXPECT_TRUE(ReadReplicaCsv(good, read, error)) << error;
+  // A file of the lab before the blocking analysis (its header ended at Z_contact_error) is
+  // told for what it is.
+  const size_t cut = header.find(",Z_plain_error");
+  ASSERT_NE(cut, std::string::npos);
+  EXPECT_FALSE(ReadReplicaCsv(header.substr(0, cut) + "\r\n", read, error));
+  EXPECT_NE(error.find("line 1: replicas.csv of an older lab"), std::string::npos) << error;
+  EXPECT_NE(error.find("--resume"), std::string::npos) << error;
+  EXPECT_FALSE(ReadReplicaCsv(header.substr(0, cut) + ",Z_plain_error\r\n", read, error));
+  EXPECT_EQ(error, "line 1: not the header of replicas.csv");
 }
 
 // gr-replicas.csv: every class of every run's g(r) back exactly, to the run of its index;

@@ -619,38 +619,6 @@ class PointRun {
     }
   }
 
-  // The means of the first and the second half of `values` (block values in the order they
-  // were measured) and the standard error of their difference. The scatter is taken about
-  // the straight line through all the values, not about each half's mean: a quantity still
-  // drifting scatters widely about a mean but little about its trend, so the drift is not
-  // hidden in an error it inflates itself.
-  static void FillHalves(const std::vector<double>& values, double& first, double& second, double& error) {
-    const size_t n = values.size(), half = n / 2;
-    if (half < 2) return;
-    double meanX = 0, meanY = 0;
-    for (size_t k = 0; k < n; ++k) {
-      meanX += static_cast<double>(k) / n;
-      meanY += values[k] / n;
-    }
-    double sxx = 0, sxy = 0;
-    for (size_t k = 0; k < n; ++k) {
-      sxx += (k - meanX) * (k - meanX);
-      sxy += (k - meanX) * (values[k] - meanY);
-    }
-    const double slope = sxy / sxx;
-    double residuals = 0;
-    for (size_t k = 0; k < n; ++k) {
-      const double r = values[k] - meanY - slope * (k - meanX);
-      residuals += r * r;
-    }
-    first = second = 0;
-    for (size_t k = 0; k < half; ++k) {
-      first += values[k] / half;
-      second += values[n - half + k] / half;
-    }
-    error = std::sqrt(residuals / (n - 2) * 2.0 / half);
-  }
-
   // The observables of a sampled configuration: psi4, g(r) near contact, and each disc's
   // way across the joined edges (its step since the last sample taken as the nearest image,
   // which holds while no disc flies half the room between two samples).
@@ -946,7 +914,10 @@ class PointRun {
     r.SpeedP = speeds_.Samples() > 0 ? speeds_.PValue() : 0.0;
     r.SpeedSamples = speeds_.Samples();
     r.Seed = s_.Seed;
-    FillHalves(blocks_, r.ZFirstHalf, r.ZSecondHalf, r.ZHalvesError);
+    {
+      const Halves h = HalvesOf(blocks_);
+      r.ZFirstHalf = h.First, r.ZSecondHalf = h.Second, r.ZHalvesError = h.Error;
+    }
     r.Psi6Samples = static_cast<int64_t>(psi6_.size());
     if (psi6_.size() >= 2 * HalfBlocks) {
       // Samples a few collisions per disc apart are correlated: each half's error from the
@@ -958,7 +929,8 @@ class PointRun {
         for (size_t k = b * per; k < (b + 1) * per; ++k) sum += psi6_[k];
         means.push_back(sum / per);
       }
-      FillHalves(means, r.Psi6FirstHalf, r.Psi6SecondHalf, r.Psi6HalvesError);
+      const Halves h = HalvesOf(means);
+      r.Psi6FirstHalf = h.First, r.Psi6SecondHalf = h.Second, r.Psi6HalvesError = h.Error;
     } else {
       r.Psi6Samples = 0;
     }

@@ -181,6 +181,39 @@ Blocking BlockingAnalysis(const std::vector<double>& blocks) {
   return b;
 }
 
+Halves HalvesOf(const std::vector<double>& values) {
+  Halves h;
+  const size_t n = values.size(), half = n / 2;
+  if (half < 2) return h;
+  double meanX = 0, meanY = 0;
+  for (size_t k = 0; k < n; ++k) {
+    meanX += static_cast<double>(k) / n;
+    meanY += values[k] / n;
+  }
+  double sxx = 0, sxy = 0;
+  for (size_t k = 0; k < n; ++k) {
+    sxx += (k - meanX) * (k - meanX);
+    sxy += (k - meanX) * (values[k] - meanY);
+  }
+  const double slope = sxy / sxx;
+  double residuals = 0;
+  std::vector<double> off(n);
+  for (size_t k = 0; k < n; ++k) {
+    off[k] = values[k] - meanY - slope * (k - meanX);
+    residuals += off[k] * off[k];
+  }
+  for (size_t k = 0; k < half; ++k) {
+    h.First += values[k] / half;
+    h.Second += values[n - half + k] / half;
+  }
+  // Only a converged analysis says how correlated the residuals are.
+  const Blocking blocking = BlockingAnalysis(off);
+  const double plain = blocking.Levels.empty() ? 0.0 : blocking.Levels[0].Error;
+  const double correlation = plain > 0 && blocking.Converged ? std::fmax(1.0, blocking.Error() / plain) : 1.0;
+  h.Error = correlation * std::sqrt(residuals / (n - 2) * 2.0 / half);
+  return h;
+}
+
 namespace {
 
 // Regularised lower incomplete gamma P(a, x) by its series (for x < a + 1).

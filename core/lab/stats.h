@@ -117,6 +117,24 @@ struct Blocking {
 /// error is a lower bound.
 Blocking BlockingAnalysis(const std::vector<double>& blocks);
 
+/// The means of the first and the second half of a series of block values and the standard
+/// error of their difference, to tell a run still drifting from a settled one.
+struct Halves {
+  double First = 0, Second = 0;
+  double Error = 0;  ///< standard error of Second - First; 0 for fewer than four values
+};
+
+/// The halves of `values` (block values in the order measured). The scatter is taken about
+/// the straight line through all the values, not about each half's mean: a quantity still
+/// drifting scatters widely about a mean but little about its trend, so the drift is not
+/// hidden in an error it inflates itself. Where neighbouring blocks are correlated (many
+/// short blocks of a dense gas) the residuals' blocking error (BlockingAnalysis) stands above
+/// their plain one, and the error grows by as much where that analysis converges: else a
+/// settled run cut into fine blocks would be taken for a drifting one. What the line leaves
+/// of a drift that is no straight line may look like such a correlation too and widen the
+/// error; a drift of a few errors still shows.
+Halves HalvesOf(const std::vector<double>& values);
+
 /// Upper tail probability of the chi-square distribution with `dof` degrees of freedom:
 /// the p-value of the statistic `chi2`.
 double ChiSquareTail(double chi2, int dof);

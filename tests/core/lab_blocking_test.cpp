@@ -163,3 +163,43 @@ TEST(LabBlocking, TooFewBlocksToTell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The halves of a stationary correlated series: their error is that of the difference of
+// two halves' means (the plain one, which takes the blocks as independent, is 1/4.4 of it at
+// phi = 0.9), so a settled run cut into fine blocks is not taken for a drifting one; a drift
+// of a few errors on top of the same series still is.
+TEST(LabHalves, CorrelatedBlocksWidenTheErrorButADriftStillShows) {
+  const double phi = 0.9;
+  const size_t n = 4096;
+  // Two halves of 2048, each mean's error TrueError(phi, 2048), nearly independent.
+  const double truth = std::sqrt(2.0) * TrueError(phi, n / 2);
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::vector<double> x = AutoRegressive(phi, n, seed);
+    const Halves settled = HalvesOf(x);
+    EXPECT_GT(settled.Error, 0.7 * truth);
+    EXPECT_LT(settled.Error, 1.4 * truth);
+    EXPECT_LT(std::fabs(settled.Second - settled.First), 4 * settled.Error);
+    // A straight rise of eight such errors over the series.
+    for (size_t k = 0; k < n; ++k) x[k] += 8 * truth * (static_cast<double>(k) / n - 0.5) * 2;
+    const Halves drifting = HalvesOf(x);
+    EXPECT_GT(drifting.Second - drifting.First, 4 * drifting.Error);
+  }
+  // White noise: no widening, the error of two means of n/2 independent values.
+  const Halves white = HalvesOf(AutoRegressive(0.0, n, 7));
+  EXPECT_NEAR(white.Error, 2 / std::sqrt(static_cast<double>(n)), 0.1 * 2 / std::sqrt(static_cast<double>(n)));
+  // A fall like a lattice's melting, fast and then slow, 5.6 errors between the halves (8
+  // of the plain one): what the straight line leaves of it widens the error somewhat, not so
+  // much as to hide it.
+  std::vector<double> melting = AutoRegressive(0.0, n, 8);
+  for (size_t k = 0; k < n; ++k) melting[k] += 1.0 * std::exp(-static_cast<double>(k) / 600);
+  const Halves fall = HalvesOf(melting);
+  EXPECT_LT(fall.Second - fall.First, -4 * fall.Error);
+  // Too few values for two halves of two.
+  const Halves few = HalvesOf({1.0, 2.0, 3.0});
+  EXPECT_EQ(few.Error, 0);
+}
+
+}  // namespace

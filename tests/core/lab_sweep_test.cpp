@@ -241,6 +241,12 @@ TEST(LabSweep, ARunFromTheLatticeThatMeltsIsToldFromASettledOne) {
   plan.Settings.Collisions = 5000;
   plan.Packings = {0.72};
   plan.Seeds = {1, 2, 3, 4};
+  // In 256 blocks of 20 collisions the fall is also a correlation of neighbouring blocks,
+  // which widens the halves' error and leaves the blocking unconverged; in 20 blocks it is a
+  // drift.
+  const EosPoint fine = CombineReplicas(RunSweep(SweepRuns(plan), 2, {}))[0];
+  EXPECT_TRUE(fine.Unsettled()) << fine.Flags();
+  plan.Settings.Blocks = 20;
   const EosPoint melting = CombineReplicas(RunSweep(SweepRuns(plan), 2, {}))[0];
   EXPECT_TRUE(melting.Unsettled());
   for (const EosResult& r : melting.Replicas) EXPECT_LT(r.ZSecondHalf, r.ZFirstHalf);

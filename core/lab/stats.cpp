@@ -163,10 +163,13 @@ Blocking BlockingAnalysis(const std::vector<double>& blocks) {
   }
   if (b.Levels.empty()) return b;
   const double n0 = b.Levels[0].Blocks, error0 = b.Levels[0].Error;
+  // Equal blocks have nothing to correlate: the first level stands. Their errors are not 0
+  // but the rounding of each level's mean (1.1 summed 64 times is no 70.4), a few ulps that
+  // say nothing of a correlation and would be compared as if they did.
+  const bool equal = error0 == 0 || std::all_of(blocks.begin(), blocks.end(), [&](double v) { return v == blocks[0]; });
   for (size_t k = 0; k < b.Levels.size() && b.Levels[k].Blocks >= FewestBlockingBlocks; ++k) {
     const BlockingLevel& l = b.Levels[k];
-    // Equal blocks (error0 = 0) have nothing to correlate: the first level stands.
-    const double ratio = error0 > 0 ? l.Error / error0 : 0.0;
+    const double ratio = equal ? 0.0 : l.Error / error0;
     const double cube = static_cast<double>(l.Length) * l.Length * l.Length;
     if (cube > 2 * n0 * ratio * ratio * ratio * ratio) {
       b.Chosen = static_cast<int>(k);

@@ -151,6 +151,9 @@ TEST(LabBlocking, TooFewBlocksToTell) {
       {"none", {}, false, -1, 0.0},
       // Nothing varies: nothing to correlate, the first level stands.
       {"equal blocks", std::vector<double>(64, 4.25), true, 0, 0.0},
+      // Equal blocks whose mean rounds: their errors are a few ulps, no correlation to chase.
+      {"equal blocks of 1.1", std::vector<double>(64, 1.1), true, 0, MeanOfBlocks(std::vector<double>(64, 1.1)).Error},
+      {"equal blocks of 2.2", std::vector<double>(64, 2.2), true, 0, MeanOfBlocks(std::vector<double>(64, 2.2)).Error},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -86,6 +86,29 @@ TEST(LabBlocking, WhiteNoiseConvergesAtTheFirstLevelsToThePlainError) {
   }
 }
 
+// The level chosen is the first of those keeping FewestBlockingBlocks blocks whose length B
+// meets B^3 > 2 n_0 (err_B / err_0)^4, the levels before it do not; white noise and correlated
+// series of several seeds, some of them near the bound at a level.
+TEST(LabBlocking, TheLevelChosenIsTheFirstThatMeetsTheCriterion) {
+  int nearBound = 0;
+  for (uint64_t seed = 10; seed < 26; ++seed) {
+    for (double phi : {0.0, 0.5, 0.9}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " phi " << phi);
+      const Blocking b = BlockingAnalysis(AutoRegressive(phi, 4096, seed));
+      ASSERT_TRUE(b.Converged);
+      const double n0 = b.Levels[0].Blocks;
+      for (int k = 0; k <= b.Chosen; ++k) {
+        const double ratio = b.Levels[k].Error / b.Levels[0].Error;
+        const double cube = std::pow(b.Levels[k].Length, 3.0), bound = 2 * n0 * std::pow(ratio, 4.0);
+        EXPECT_EQ(cube > bound, k == b.Chosen) << "level " << k;
+        if (cube > bound / 2 && cube <= bound) ++nearBound;
+      }
+    }
+  }
+  // Some levels fall between the bound and half of it: a criterion of n_0 would take them.
+  EXPECT_GT(nearBound, 0);
+}
+
 TEST(LabBlocking, ASeriesTooShortForItsCorrelationDoesNotConverge) {
   struct Case {
     const char* name;

@@ -588,15 +588,16 @@ class PointRun {
     for (int64_t step = int64_t{1} << 30; step > 0; step /= 2) {
       if (block + step < s_.Blocks && BlockEnd(block + step - 1) <= measured_) block += step;
     }
+    int64_t end = BlockEnd(block);  // worked out once a block, not at every collision
     while (measured_ < s_.Collisions) {
       if (!Advance(Never, virial)) {
         complete_ = false;  // nothing left to do: no disc moves
         return;
       }
       Record(virial);
-      if (measured_ == BlockEnd(block)) {
+      if (measured_ == end) {
         CloseBlock();
-        ++block;
+        end = BlockEnd(++block);
       }
       MaybeCheckpoint();
     }

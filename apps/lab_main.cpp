@@ -112,9 +112,9 @@ constexpr const char* Outputs =
                  no block length long enough: the run is too short for its correlation
                  time, its error a lower bound), "-" for none; after them the note other
                  N (finite size) where the reference is of another N at an eta where the
-                 published Z of
-                 different N differ beyond their errors (0.67 to 0.72, most near the
-                 transition, 0.70 to 0.72): the deviation is the sizes' difference there.
+                 published Z of different N differ beyond their errors (0.67 to 0.72,
+                 most near the transition, 0.70 to 0.72): the deviation is the sizes'
+                 difference there.
   While it runs, a progress line on the terminal (standard error) names a model and
   packing fraction at work and how far the whole sweep is; it is cleared before the table.
 
@@ -333,11 +333,11 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
   AddNumber(eos, "--equilibrate", "C", s.EquilibrationPerDisc, 0.0,
             "collisions per disc before measuring.");
   AddNumber(eos, "--blocks", "B", s.Blocks, 2,
-            "blocks of equal collision count each run's measurement is cut into, for its error "
-            "bar and series.csv; at most --collisions (without --blocks, 256 or --collisions if "
-            "fewer). The blocking analysis merges them pairwise into longer and longer blocks "
-            "until they are independent; the more there are, the longer the correlation it can "
-            "see through.")
+            "blocks of equal collision count (classic model: of equal time) each run's "
+            "measurement is cut into, for its error bar and series.csv; at most --collisions "
+            "(without --blocks, 256 or --collisions if fewer). The blocking analysis merges "
+            "them pairwise into longer and longer blocks until they are independent; the more "
+            "there are, the longer the correlation it can see through.")
       ->each([&c](const std::string&) { c.blocksGiven = true; });
   AddNumber(eos, "--seed", "S", s.Seed, uint64_t{0},
             "seed of the starting velocities; a seed gives the same run bit for bit on every "

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -174,6 +175,11 @@ struct EosResult {
 /// Width of the classes of EosResult::PairG [length]: 0.02 d, fine enough for the contact
 /// peak of the dense fluid, which falls over about 0.1 d.
 inline constexpr double PairClassWidth = 0.02;
+
+/// The centre of class b of EosResult::PairG [d], as gr-eta*.csv writes it: (2b + 1) / 100
+/// rounds to the decimal itself (1.01, 0.95), where (b + 0.5) * 0.02 would carry the rounding
+/// of 0.02.
+inline double PairClassCentre(size_t b) { return (2.0 * b + 1) / (2.0 / PairClassWidth); }
 
 /// The classes of EosResult::PairG for a room of side `side` [length]: 5 d of them, or as
 /// many whole ones as the half room holds.

@@ -434,14 +434,6 @@ bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::st
   return true;
 }
 
-namespace {
-
-// The centre of class b of the pair distribution [d]: (2b + 1) / 100 rounds to the decimal
-// itself (1.01, 0.95), where (b + 0.5) * 0.02 would carry the rounding of 0.02.
-double ClassCentre(size_t b) { return (2.0 * b + 1) / (2.0 / PairClassWidth); }
-
-}  // namespace
-
 std::string PairFileName(double eta) { return "gr-eta" + textfile::ShortestReal(eta) + ".csv"; }
 
 std::string PairPictureName(double eta) { return "gr-eta" + textfile::ShortestReal(eta) + ".png"; }
@@ -458,7 +450,7 @@ std::string SnapshotFileName(double eta, uint64_t seed) {
 std::string PairCsv(const EosResult& point) {
   std::string csv = CsvRow({"r_over_d", "g", "g_error", "bin_width_over_d"});
   for (size_t b = 0; b < point.PairG.size(); ++b) {
-    csv += CsvRow({textfile::ShortestReal(ClassCentre(b)), textfile::ShortestReal(point.PairG[b]),
+    csv += CsvRow({textfile::ShortestReal(PairClassCentre(b)), textfile::ShortestReal(point.PairG[b]),
                    textfile::ShortestReal(b < point.PairGError.size() ? point.PairGError[b] : 0.0),
                    textfile::ShortestReal(PairClassWidth)});
   }
@@ -472,7 +464,7 @@ std::string PairReplicaCsv(const std::vector<SweepRun>& runs, const std::vector<
     for (size_t b = 0; b < r.PairG.size(); ++b) {
       csv += CsvRow({std::to_string(runs[k].Index), textfile::ShortestReal(runs[k].Settings.Packing),
                      std::to_string(runs[k].Settings.Seed), std::to_string(b),
-                     textfile::ShortestReal(ClassCentre(b)), textfile::ShortestReal(r.PairG[b]),
+                     textfile::ShortestReal(PairClassCentre(b)), textfile::ShortestReal(r.PairG[b]),
                      textfile::ShortestReal(b < r.PairGError.size() ? r.PairGError[b] : 0.0)});
     }
   }

@@ -41,8 +41,7 @@ chart::Chart PairChart(const EosPoint& point) {
   curve.lineWidth = 2;
   double highest = 1;
   for (size_t b = 0; b < classes; ++b) {
-    // The class's centre, as gr-eta*.csv writes it.
-    const double centre = (2.0 * b + 1) / (2.0 / PairClassWidth);
+    const double centre = PairClassCentre(b);
     const double error = b < r.PairGError.size() ? r.PairGError[b] : 0.0;
     if (centre + PairClassWidth / 2 <= RStart) continue;
     band.points.push_back({centre, r.PairG[b], error});

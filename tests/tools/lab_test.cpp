@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -128,6 +129,10 @@ TEST(Lab, SmallRunPrintsTheTableAndWritesTheFiles) {
     for (size_t b = 0; b < g.size(); ++b) {
       EXPECT_EQ(g[b].at("bin_width_over_d"), "0.02");
       EXPECT_NEAR(std::stod(g[b].at("r_over_d")), 0.01 + 0.02 * b, 1e-12);
+      // Written as the decimal itself, without the rounding of 0.02 carried in.
+      char centre[48];
+      std::snprintf(centre, sizeof centre, "%zu.%02zu", (2 * b + 1) / 100, (2 * b + 1) % 100);
+      EXPECT_EQ(g[b].at("r_over_d"), centre);
       if (b < 50) {
         EXPECT_EQ(g[b].at("g"), "0") << b;
       }

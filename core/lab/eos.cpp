@@ -716,7 +716,9 @@ class PointRun {
     must(packing == s_.Packing, "packing fraction");
     must(collisions == s_.Collisions, "number of collisions to measure");
     must(perDisc == s_.EquilibrationPerDisc, "equilibration");
-    must(blocks == s_.Blocks, "number of blocks");
+    // Its count said: a run begun before the default of 256 blocks had 20, which the same
+    // command now needs to be told.
+    must(blocks == s_.Blocks, ("number of blocks (" + std::to_string(blocks) + ")").c_str());
     must(classes == s_.SpeedClasses, "number of speed classes");
     must(start == static_cast<int>(s_.Start) && startKey == StartKey(s_), "start");
     must(settle == static_cast<int>(s_.SettleUntilSteady) && mostWindows == s_.MostSettleWindows, "settling");

@@ -219,6 +219,7 @@ TEST(LabResume, RefusesACheckpointThatDoesNotFitTheCommand) {
       {"eos --n 36 --eta 0.4 --collisions 4000 --equilibrate 30 --seed 3 --out a", "equilibration"},
       {base + " --start triangular --out a", "start"},
       {base + " --settle --out a", "settling"},
+      {base + " --blocks 20 --out a", "another number of blocks (256)"},
       {base + " --out cut", "cut short"},
       {base + " --out changed", "checksum"},
       {base + " --out plain", "configuration only"},

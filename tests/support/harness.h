@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/image.h"
 #include "tests/support/test_files.h"
@@ -54,5 +55,9 @@ Image ExpectShot(const Run& run, const std::string& name);
 /// writes each "-" as "\\-". A man page checked against --help this way cannot drift from the
 /// one definition of the command line.
 std::set<std::string> LongOptionsIn(const std::string& text);
+
+/// The cells of one line of the lab's CSV files (no quoting there), split at each comma; a
+/// trailing comma gives a last, empty cell. A CR at the end stays in the last cell.
+std::vector<std::string> CsvCells(const std::string& line);
 
 }  // namespace harness

@@ -39,14 +39,12 @@ LabConfiguration MidRun() {
   return *run.Checkpoints.at(1);
 }
 
-std::vector<std::string> Split(const std::string& text, char mark) {
-  std::vector<std::string> parts;
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string part; std::getline(in, part, mark);) parts.push_back(part);
-  return parts;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
-std::vector<std::string> LinesOf(const std::string& text) { return Split(text, '\n'); }
-std::vector<std::string> CellsOf(const std::string& line) { return Split(line, ','); }
 
 // The text with `from` (once) replaced by `to`.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -290,7 +288,7 @@ TEST(LabConfiguration, StartFromOneFilePerReplica) {
     const std::vector<std::string> own = LinesOf(harness::ReadFile(dir + "/" + alone + "/replicas.csv"));
     ASSERT_EQ(own.size(), 2u);
     // Z (the 11th column) and everything after the run's place but the timing columns.
-    const std::vector<std::string> a = CellsOf(rows[1 + k]), b = CellsOf(own[1]);
+    const std::vector<std::string> a = harness::CsvCells(rows[1 + k]), b = harness::CsvCells(own[1]);
     ASSERT_EQ(a.size(), b.size());
     for (size_t c = 2; c < a.size(); ++c) {
       if (c == 18 || c == 19) continue;  // seconds, collisions_per_second

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "io/lab/eos_report.h"
+#include "tests/support/harness.h"
 
 namespace {
 
 // The cells of a CSV line (no quoting needed here), the CR of its line end taken off.
 std::vector<std::string> Cells(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  std::vector<std::string> cells;
-  std::istringstream split(line);
-  for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
-  if (!line.empty() && line.back() == ',') cells.push_back("");
-  return cells;
+  return harness::CsvCells(line);
 }
 
 TEST(LabReport, SaysWhereTheReferenceDiffersByTheSizeAlone) {

@@ -28,9 +28,7 @@ std::string Untimed(const std::string& path) {
   std::vector<bool> keep;
   std::string out;
   for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> cells;
-    std::istringstream split(line);
-    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+    const std::vector<std::string> cells = harness::CsvCells(line);
     if (keep.empty()) {
       for (const std::string& name : cells) keep.push_back(name != "seconds\r" && name != "seconds" &&
                                                            name != "collisions_per_second" &&

@@ -32,10 +32,7 @@ std::vector<std::map<std::string, std::string>> ReadCsv(const std::string& path)
     EXPECT_FALSE(line.empty());
     EXPECT_EQ(line.back(), '\r');  // CR LF, as the program's other CSV files
     line.pop_back();
-    std::vector<std::string> cells;
-    std::istringstream split(line);
-    for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
-    if (!line.empty() && line.back() == ',') cells.push_back("");
+    const std::vector<std::string> cells = harness::CsvCells(line);
     if (names.empty()) {
       names = cells;
       continue;

@@ -221,28 +221,35 @@ std::string NumberText(T value) {
   return std::to_string(value);
 }
 
-bool ParsePackings(std::string_view text, std::vector<double>& packings) {
-  packings.clear();
+// The items of a command line's comma list, empty ones kept: "a,,b" is three, "" one.
+std::vector<std::string_view> ListItems(std::string_view text) {
+  std::vector<std::string_view> items;
   while (true) {
     const size_t comma = text.find(',');
-    double eta;
-    if (!ParseNumber(text.substr(0, comma), eta)) return false;
-    packings.push_back(eta);
-    if (comma == std::string_view::npos) return true;
+    items.push_back(text.substr(0, comma));
+    if (comma == std::string_view::npos) return items;
     text.remove_prefix(comma + 1);
   }
 }
 
+bool ParsePackings(std::string_view text, std::vector<double>& packings) {
+  packings.clear();
+  for (std::string_view item : ListItems(text)) {
+    double eta;
+    if (!ParseNumber(item, eta)) return false;
+    packings.push_back(eta);
+  }
+  return true;
+}
+
 bool ParseSeeds(std::string_view text, std::vector<uint64_t>& seeds) {
   seeds.clear();
-  while (true) {
-    const size_t comma = text.find(',');
+  for (std::string_view item : ListItems(text)) {
     uint64_t seed;
-    if (!ParseNumber(text.substr(0, comma), seed)) return false;
+    if (!ParseNumber(item, seed)) return false;
     seeds.push_back(seed);
-    if (comma == std::string_view::npos) return true;
-    text.remove_prefix(comma + 1);
   }
+  return true;
 }
 
 // Help text broken into lines of at most HelpWidth characters; CLI11 indents each line under
@@ -641,12 +648,7 @@ int Eos(LabCommand& command) {
   std::vector<std::shared_ptr<const LabConfiguration>> froms;
   if (!command.startFrom.empty()) {
     std::vector<std::string> files;
-    for (size_t at = 0;;) {
-      const size_t comma = command.startFrom.find(',', at);
-      files.push_back(command.startFrom.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-      if (comma == std::string::npos) break;
-      at = comma + 1;
-    }
+    for (std::string_view item : ListItems(command.startFrom)) files.emplace_back(item);
     for (const std::string& file : files) {
       std::string text, error;
       auto from = std::make_shared<LabConfiguration>();

@@ -295,13 +295,26 @@ TEST(LabConfiguration, StartFromOneFilePerReplica) {
       EXPECT_EQ(a[c], b[c]) << "run " << k << ", column " << c;
     }
   }
-  for (const std::string& args : std::vector<std::string>{"eos --start-from " + both + " --seeds 3,5",     // no file of seed 5
-                                  "eos --start-from " + both + " --seeds 3,4,5",   // a replica without a file
-                                  "eos --start-from a/configuration-0.txt,a/configuration-0.txt --seeds 3,4",
-                                  "eos --start-from a/configuration-0.txt, --seeds 3,4"}) {
-    const harness::Run r = harness::RunTool(dir, HS_LAB_EXE, args + " --out d");
-    EXPECT_NE(r.exitCode, 0) << args;
-    EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << args;
+  // A file of seed 4 with other discs than the first file's.
+  const harness::Run other = harness::RunTool(
+      dir, HS_LAB_EXE, "eos --n 36 --eta 0.6 --collisions 2000 --equilibrate 0 --seed 4 --checkpoint --out e");
+  ASSERT_EQ(other.exitCode, 0) << other.err;
+  struct Case {
+    std::string args;
+    const char* why;  // in the refusal
+  };
+  for (const Case& c : std::vector<Case>{
+           {"eos --start-from " + both + " --seeds 3,5", "which no replica has"},  // no file of seed 5
+           {"eos --start-from " + both + " --seeds 3,4,5", "2 files for 3 replicas"},
+           {"eos --start-from a/configuration-0.txt,a/configuration-0.txt --seeds 3,4", "two files of seed 3"},
+           {"eos --start-from a/configuration-0.txt, --seeds 3,4", "empty name"},
+           {"eos --start-from a/configuration-0.txt,e/configuration-0.txt --seeds 3,4",
+            "another number of discs or packing fraction"},
+       }) {
+    const harness::Run r = harness::RunTool(dir, HS_LAB_EXE, c.args + " --out d");
+    EXPECT_NE(r.exitCode, 0) << c.args;
+    EXPECT_NE(r.err.find("hardspheres-lab:"), std::string::npos) << c.args;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << c.args << ": " << r.err;
   }
 }
 

@@ -7,26 +7,21 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/screen_test.h"
 #include "ui/device/device.h"
 #include "views/chart.h"
 
 namespace {
 
-int Pixel(int x, int y) { return device::ScreenPixels()[y * device::ScreenWidth + x]; }
+using harness::Pixel;
 
 std::vector<uint8_t> Screen() {
   const uint8_t* p = device::ScreenPixels();
   return std::vector<uint8_t>(p, p + device::ScreenWidth * device::ScreenHeight);
 }
 
-class ChartTest : public ::testing::Test {
+class ChartTest : public harness::ScreenTest {
  protected:
-  void SetUp() override {
-    int driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-  }
-  void TearDown() override { closegraph(); }
-
   // A chart with both axes fixed at 0..10 and the one series given.
   static chart::Chart Fixed(const chart::Series& s) {
     chart::Chart c;

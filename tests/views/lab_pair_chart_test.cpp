@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/lab/eos.h"
+#include "tests/support/screen_test.h"
 #include "tests/support/test_files.h"
 #include "ui/device/device.h"
 #include "views/chart.h"
@@ -22,16 +23,9 @@ constexpr double Pi = 3.14159265358979323846;
 // The colours the picture draws its data in (the chart's, as pair_chart.cpp names them).
 constexpr int Curve = chart::Blue, Band = chart::LightCyan, Contact = chart::Red;
 
-int Pixel(int x, int y) { return device::ScreenPixels()[y * device::ScreenWidth + x]; }
+using harness::Pixel;
 
-class LabPairChart : public ::testing::Test {
- protected:
-  void SetUp() override {
-    int driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-  }
-  void TearDown() override { closegraph(); }
-};
+class LabPairChart : public harness::ScreenTest {};
 
 // A dense fluid's g(r) in `classes` classes of 0.02 d: 0 inside contact, a first peak of 4 just
 // outside, damped shells about 1 further out, and a shell of `shell` more about 3 d (0: none);

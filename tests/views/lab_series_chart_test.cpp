@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lab/eos.h"
+#include "tests/support/screen_test.h"
 #include "ui/device/device.h"
 #include "views/chart.h"
 #include "views/lab/series_chart.h"
@@ -18,16 +19,9 @@ namespace {
 // The colours the picture draws its data in (as series_chart.cpp names them).
 constexpr int Block = chart::Blue, Band = chart::LightCyan, Half = chart::Red;
 
-int Pixel(int x, int y) { return device::ScreenPixels()[y * device::ScreenWidth + x]; }
+using harness::Pixel;
 
-class LabSeriesChart : public ::testing::Test {
- protected:
-  void SetUp() override {
-    int driver = DETECT, mode = 0;
-    initgraph(&driver, &mode, "");
-  }
-  void TearDown() override { closegraph(); }
-};
+class LabSeriesChart : public harness::ScreenTest {};
 
 // A run of `blocks` blocks of time 2 each, Z = 5 + `drift` x (k / blocks - 1/2) + a wobble of
 // +-0.1, kT 1.01 (or falling by `cooling` over the run), with its halves as the run's check

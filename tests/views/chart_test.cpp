@@ -162,6 +162,19 @@ TEST_F(ChartTest, RangesFromTheDataHoldEveryBarAndErrorBar) {
   EXPECT_EQ(f.legendRight, f.legendLeft);
 }
 
+TEST_F(ChartTest, RangesFromTheDataHoldABandAcrossItsWidthAndError) {
+  chart::Series band{"", chart::Style::Band, chart::LightCyan};
+  band.points = {{1.0, 4, 0.5}, {2.0, 4, 0.5}};
+  band.barWidth = 3;  // each strip from x - 1.5 to x + 1.5
+  chart::Chart c;
+  c.series = {band};
+  const chart::Frame f = chart::Layout(c);
+  EXPECT_LE(f.x.from, -0.5);
+  EXPECT_GE(f.x.to, 3.5);
+  EXPECT_LE(f.y.from, 3.5);
+  EXPECT_GE(f.y.to, 4.5);
+}
+
 TEST_F(ChartTest, LegendShowsEveryLabelledSeriesInItsColourAndTheNotes) {
   chart::Series bars{"measured", chart::Style::Bars, chart::LightBlue};
   bars.points = {{1, 2}, {2, 3}};
@@ -207,6 +220,19 @@ TEST_F(ChartTest, LegendShowsEveryLabelledSeriesInItsColourAndTheNotes) {
   EXPECT_EQ(g.legendLeft, g.left + 8);
   EXPECT_EQ(g.legendRight - g.legendLeft, f.legendRight - f.legendLeft);
   EXPECT_EQ(g.legendTop, f.legendTop);
+}
+
+TEST_F(ChartTest, ABandsLegendSampleIsABlockOfItsColour) {
+  chart::Series band{"band", chart::Style::Band, chart::LightCyan};
+  band.points = {{1, 2, 0.5}, {2, 3, 0.5}};  // left, out of the legend's way
+  chart::Draw(Fixed(band));
+  const chart::Frame f = chart::Layout(Fixed(band));
+  ASSERT_GT(f.legendRight, f.legendLeft);
+  int n = 0;
+  for (int y = f.legendTop + 1; y < f.legendBottom; ++y) {
+    for (int x = f.legendLeft + 1; x < f.legendRight; ++x) n += Pixel(x, y) == chart::LightCyan;
+  }
+  EXPECT_GT(n, 100);
 }
 
 TEST_F(ChartTest, GreekLettersOfThePhysicsAreDrawnNotReplaced) {
@@ -299,6 +325,23 @@ double HighestUnderTheLegend(const chart::Chart& c, const chart::Frame& f) {
     }
   }
   return under;
+}
+
+TEST(ChartWithError, DecimalsToTheErrorsSecondDigitFromTwoToSix) {
+  const struct {
+    double value, error;
+    const char* want;
+  } cases[] = {
+      {10.115, 0.038, "10.115 ± 0.038"},       // the second digit of the error: three decimals
+      {5.79, 0.004, "5.7900 ± 0.0040"},        // four
+      {5.79, 0, "5.7900 ± 0.0000"},            // no error: four
+      {12.3, 2.5, "12.30 ± 2.50"},             // a large error: two at least
+      {1.0, 1e-8, "1.000000 ± 0.000000"},      // a tiny one: six at most
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(chart::WithError(c.value, c.error), c.want);
+  }
 }
 
 TEST_F(ChartTest, DataUnderTheLegendRaisesTheAxisAndNothingElseDoes) {

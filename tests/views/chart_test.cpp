@@ -385,4 +385,20 @@ TEST_F(ChartTest, DataUnderTheLegendRaisesTheAxisAndNothingElseDoes) {
   }
 }
 
+TEST_F(ChartTest, ABandReachingUnderTheLegendAcrossItsWidthRaisesTheAxis) {
+  // Centred left of the legend, its strip as wide as the plot reaches under it.
+  chart::Series band{"band", chart::Style::Band, chart::LightCyan};
+  band.points = {{2, 9, 0.5}};
+  band.barWidth = 16;
+  chart::Chart chart;
+  chart.x = {"x", 0, 10};
+  chart.y = {"y", 0, 10};
+  chart.series = {band};
+  chart.notes = {"a note", "another note", "a third note"};
+  chart::KeepDataUnderTheLegend(chart, 4);
+  const chart::Frame f = chart::Layout(chart);
+  EXPECT_GT(chart.y.to, 10);
+  EXPECT_GE(f.PixelY(9.5), f.legendBottom + 4);
+}
+
 }  // namespace

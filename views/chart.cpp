@@ -257,6 +257,13 @@ Ticks ChooseTicks(double lo, double hi, double step, bool widen) {
   return t;
 }
 
+void FitAxis(Axis& axis, double lo, double hi) {
+  const Ticks t = ChooseTicks(lo, hi, 0, true);
+  axis.from = t.from;
+  axis.to = t.to;
+  axis.tick = t.step;
+}
+
 int Frame::PixelX(double x) const {
   return left + static_cast<int>(std::lround((x - this->x.from) / (this->x.to - this->x.from) *
                                              (right - left)));
@@ -336,10 +343,7 @@ void KeepDataUnderTheLegend(Chart& c, int clearance) {
     // The share of the plot's height below the legend's box (and the clearance).
     const double share = static_cast<double>(f.bottom - f.legendBottom - clearance) / (f.bottom - f.top);
     if (!(share > 0) || under <= c.y.from + (c.y.to - c.y.from) * share) return;
-    const Ticks t = ChooseTicks(c.y.from, c.y.from + (under - c.y.from) / share, 0, true);
-    c.y.from = t.from;
-    c.y.to = t.to;
-    c.y.tick = t.step;
+    FitAxis(c.y, c.y.from, c.y.from + (under - c.y.from) / share);
   }
 }
 

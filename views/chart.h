@@ -108,6 +108,10 @@ struct Ticks {
 /// most 8 steps. When `widen` is set, the range grows outwards to whole steps.
 Ticks ChooseTicks(double lo, double hi, double step, bool widen);
 
+/// Fixes `axis` to lo..hi widened to whole ticks of the step chosen for it (ChooseTicks,
+/// widened), and that step as its tick.
+void FitAxis(Axis& axis, double lo, double hi);
+
 /// Where the chart puts things [pixels from the chart's top left corner].
 struct Frame {
   int left = 0, top = 0, right = 0, bottom = 0;  ///< the plot area, inclusive

@@ -52,9 +52,6 @@ chart::Chart SpeedHistogramChart(int classes) {
   c.notes = {"class width " + Digits(width, 3), "mean energy " + Digits(energy, 3, true)};
   // Room above the tallest bar or the curve's peak for the legend.
   const double top = std::max<double>(highest, peak) * 1.45;
-  const chart::Ticks ticks = chart::ChooseTicks(0, top > 0 ? top : 1, 0, true);
-  c.y.from = 0;
-  c.y.to = ticks.to;
-  c.y.tick = ticks.step;
+  chart::FitAxis(c.y, 0, top > 0 ? top : 1);
   return c;
 }

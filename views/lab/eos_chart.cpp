@@ -78,9 +78,6 @@ chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan
   c.notes = {"N = " + std::to_string(plan.Settings.Discs)};
   if (plan.Seeds.size() > 1) c.notes.push_back(std::to_string(plan.Seeds.size()) + " replicas each");
   c.notes.insert(c.notes.end(), flagNotes.begin(), flagNotes.end());
-  const chart::Ticks ticks = chart::ChooseTicks(0, highest * 1.05, 0, true);
-  c.y.from = 0;
-  c.y.to = ticks.to;
-  c.y.tick = ticks.step;
+  chart::FitAxis(c.y, 0, highest * 1.05);
   return c;
 }

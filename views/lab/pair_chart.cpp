@@ -73,10 +73,7 @@ chart::Chart PairChart(const EosPoint& point) {
   c.notes.push_back(size);
   // g from 0 to above the highest of the data, and high enough that the legend in the top
   // right corner hides none of it.
-  const chart::Ticks ticks = chart::ChooseTicks(0, highest * 1.05, 0, true);
-  c.y.from = 0;
-  c.y.to = ticks.to;
-  c.y.tick = ticks.step;
+  chart::FitAxis(c.y, 0, highest * 1.05);
   chart::KeepDataUnderTheLegend(c, LegendClearance);
   return c;
 }

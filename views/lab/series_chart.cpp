@@ -83,10 +83,7 @@ chart::Chart SeriesChart(const EosResult& run) {
   c.notes.push_back("N = " + std::to_string(run.Discs) + ", " + std::to_string(n) + " blocks");
   // A little room below and above, so that no marker sits on the axis, which is drawn over it.
   const double pad = 0.05 * (hi - lo);
-  const chart::Ticks ticks = chart::ChooseTicks(lo - pad, hi + pad, 0, true);
-  c.y.from = ticks.from;
-  c.y.to = ticks.to;
-  c.y.tick = ticks.step;
+  chart::FitAxis(c.y, lo - pad, hi + pad);
   chart::KeepDataUnderTheLegend(c, LegendClearance);
   return c;
 }

@@ -170,6 +170,8 @@ struct EosResult {
   double MeanSquaredDisplacement = 0, Diffusion = 0;
   bool ZDrifting() const;       ///< Z of the two halves differ beyond their errors
   bool Psi6Drifting() const;    ///< |Psi6| of the two halves differ beyond their errors
+  /// Had not settled: Z or |Psi6| drifting, or the settling ended at its limit.
+  bool Drifting() const { return ZDrifting() || Psi6Drifting() || (SettleWindows > 0 && !Steady); }
 };
 
 /// Width of the classes of EosResult::PairG [length]: 0.02 d, fine enough for the contact

@@ -85,10 +85,7 @@ std::vector<EosResult> RunSweep(const std::vector<SweepRun>& runs, int jobs,
 
 bool EosPoint::Unsettled() const {
   return std::any_of(Replicas.begin(), Replicas.end(),
-                     [](const EosResult& r) {
-                       return r.ZDrifting() || r.Psi6Drifting() || (r.SettleWindows > 0 && !r.Steady) ||
-                              !r.BlockingConverged;
-                     });
+                     [](const EosResult& r) { return r.Drifting() || !r.BlockingConverged; });
 }
 
 std::string EosPoint::Flags() const {

@@ -161,7 +161,7 @@ std::string EosTable(const std::vector<EosPoint>& points, const SweepPlan& plan)
   bool drifting = false, unconverged = false;
   for (const EosPoint& p : points) {
     for (const EosResult& r : p.Replicas) {
-      drifting = drifting || r.ZDrifting() || r.Psi6Drifting() || (r.SettleWindows > 0 && !r.Steady);
+      drifting = drifting || r.Drifting();
       unconverged = unconverged || !r.BlockingConverged;
     }
   }

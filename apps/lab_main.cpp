@@ -777,7 +777,8 @@ constexpr size_t MostSnapshotBytes = size_t{1} << 26;
 
 // A shard's series.csv (with --series) at `path`: each line after the header to the text of
 // its run in `byRun`, where the run is one of the shard's `runs`; false (told) for a file
-// that cannot be read or a line of another run or none.
+// that cannot be read, a line of another run or none, or a run of the shard without a block
+// (a file cut short would otherwise merge into a series.csv with runs missing).
 bool TakeSeriesLines(const std::string& path, const std::vector<ReadRun>& runs, std::map<int, std::string>& byRun) {
   std::string text;
   if (fileaccess::ReadWholeFile(path, text, MostReplicaBytes) != 0) {
@@ -801,6 +802,12 @@ bool TakeSeriesLines(const std::string& path, const std::vector<ReadRun>& runs, 
     }
     std::cerr << "hardspheres-lab: " << path << ", line " << number << ": not a block of a run of replicas.csv\n";
     return false;
+  }
+  for (int run : shard) {
+    if (byRun.count(run) == 0) {
+      std::cerr << "hardspheres-lab: " << path << ": no block of run " << run << " of replicas.csv\n";
+      return false;
+    }
   }
   return true;
 }

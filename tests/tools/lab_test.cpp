@@ -388,6 +388,13 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   EXPECT_NE(foreign.err.find("s2/series.csv, line 2: not a block of a run of replicas.csv"), std::string::npos)
       << foreign.err;
   EXPECT_FALSE(fs::exists(dir + "/m3/eos.csv"));
+  // Or one cut short after its header: its runs' blocks are missing.
+  const std::string full = harness::ReadFile(dir + "/s1/series.csv");
+  harness::WriteFile(dir + "/s2/series.csv", full.substr(0, full.find('\n') + 1));
+  const harness::Run cut = RunLab(dir, "merge s1 s2 s3 --out m3");
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_NE(cut.err.find("s2/series.csv: no block of run"), std::string::npos) << cut.err;
+  EXPECT_FALSE(fs::exists(dir + "/m3/eos.csv"));
 }
 
 // --series: every run's blocks (256 by default, --blocks B, or a collision each where fewer

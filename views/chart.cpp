@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/lab/stats.h"
 #include "ui/device/device.h"
 #include "views/internal/chart_canvas.h"
 
@@ -318,9 +319,7 @@ Frame Layout(const Chart& c) {
 }
 
 std::string WithError(double value, double error) {
-  int decimals = 4;
-  if (error > 0) decimals = 1 - static_cast<int>(std::floor(std::log10(error)));
-  decimals = std::clamp(decimals, 2, 6);
+  const int decimals = ErrorDecimals(error);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f ± %.*f", decimals, value, decimals, error);
   return buffer;

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+int ErrorDecimals(double error) {
+  int decimals = 4;
+  if (error > 0) decimals = 1 - static_cast<int>(std::floor(std::log10(error)));
+  return std::clamp(decimals, 2, 6);
+}
+
 double HendersonZ(double eta) { return (1.0 + eta * eta / 8.0) / ((1.0 - eta) * (1.0 - eta)); }
 
 double EnskogCollisionRate(double eta, double kT, double diameter) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+/// Decimals to write a value with its error in: as many as the error has up to its second
+/// significant digit, two to six (four without an error), as the lab's tables and charts do.
+int ErrorDecimals(double error);
+
 /// Henderson's equation of state for hard discs, (1 + eta^2/8) / (1 - eta)^2.
 double HendersonZ(double eta);
 

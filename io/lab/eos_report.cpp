@@ -33,9 +33,7 @@ std::string PackingText(double eta) {
 
 // Z with as many decimals as its error bar has up to its second significant digit.
 std::string ZWithError(double z, double error) {
-  int decimals = 4;
-  if (error > 0) decimals = 1 - static_cast<int>(std::floor(std::log10(error)));
-  decimals = decimals < 2 ? 2 : (decimals > 6 ? 6 : decimals);
+  const int decimals = ErrorDecimals(error);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f +- %.*f", decimals, z, decimals, error);
   return buffer;

@@ -57,6 +57,10 @@ double BarWidth(const Series& s) {
   return 1;
 }
 
+// How far a series' values reach either side of their x [x units]: half a bar or a band's
+// strip, nothing for lines and points.
+double HalfWidth(const Series& s) { return s.style == Style::Bars || s.style == Style::Band ? BarWidth(s) / 2 : 0; }
+
 struct Range {
   double lo = std::numeric_limits<double>::infinity();
   double hi = -std::numeric_limits<double>::infinity();
@@ -278,7 +282,7 @@ int Frame::PixelY(double y) const {
 Frame Layout(const Chart& c) {
   Range xs, ys;
   for (const Series& s : c.series) {
-    const double half = s.style == Style::Bars || s.style == Style::Band ? BarWidth(s) / 2 : 0;
+    const double half = HalfWidth(s);
     for (const Point& p : s.points) {
       xs.Add(p.x - half);
       xs.Add(p.x + half);
@@ -333,7 +337,7 @@ void KeepDataUnderTheLegend(Chart& c, int clearance) {
     if (f.legendRight <= f.legendLeft || !(c.y.to > c.y.from)) return;
     double under = -std::numeric_limits<double>::infinity();  // the highest value in the legend's columns
     for (const Series& s : c.series) {
-      const double half = s.style == Style::Bars || s.style == Style::Band ? BarWidth(s) / 2 : 0;
+      const double half = HalfWidth(s);
       for (const Point& p : s.points) {
         if (f.PixelX(p.x + half) < f.legendLeft || f.PixelX(p.x - half) > f.legendRight) continue;
         under = std::max(under, p.y + std::max(0.0, p.error));

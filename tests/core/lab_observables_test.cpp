@@ -255,14 +255,25 @@ TEST(LabObservables, PairsAtContactOfACollisionCountedOutsideLessTheCollidingPai
   EXPECT_EQ(none.Pairs[100], 1);
 }
 
-// The blocks' means and the error from them, against the numbers worked out by hand; a block
-// without a configuration is left out.
-TEST(LabObservables, BlockedCurvesGiveTheMeanAndTheErrorOfTheBlocks) {
+namespace {
+
+// Four configurations of two classes in blocks 0, 2 and 3 (block 1 holds none): block means
+// {2, 10}, {4, 20}, {6, 30}.
+BlockedCurves FourInThreeBlocks() {
   BlockedCurves curves(2);
   curves.Add(0, {1, 10});
   curves.Add(0, {3, 10});
-  curves.Add(2, {4, 20});  // block 1 holds none
+  curves.Add(2, {4, 20});
   curves.Add(3, {6, 30});
+  return curves;
+}
+
+}  // namespace
+
+// The blocks' means and the error from them, against the numbers worked out by hand; a block
+// without a configuration is left out.
+TEST(LabObservables, BlockedCurvesGiveTheMeanAndTheErrorOfTheBlocks) {
+  BlockedCurves curves = FourInThreeBlocks();
   EXPECT_EQ(curves.Count(), 4);
   EXPECT_EQ(curves.Mean(), (std::vector<double>{3.5, 17.5}));
   const auto blocks = curves.BlockMeans();
@@ -284,11 +295,7 @@ TEST(LabObservables, BlockedCurvesGiveTheMeanAndTheErrorOfTheBlocks) {
 // given (no counts, a negative count, blocks that do not add up to the total, sums of another
 // length) is refused and changes nothing.
 TEST(LabObservables, BlockedCurvesResumedFromWhatTheySaved) {
-  BlockedCurves curves(2);
-  curves.Add(0, {1, 10});
-  curves.Add(0, {3, 10});
-  curves.Add(2, {4, 20});  // block 1 holds none
-  curves.Add(3, {6, 30});
+  BlockedCurves curves = FourInThreeBlocks();
   std::vector<double> sums;
   std::vector<int64_t> counts;
   curves.Save(sums, counts);

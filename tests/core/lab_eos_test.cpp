@@ -10,6 +10,7 @@
 #include "core/lab/eos.h"
 #include "core/lab/stats.h"
 #include "core/sim_state.h"
+#include "tests/support/lab_state.h"
 
 namespace {
 
@@ -69,15 +70,7 @@ TEST(LabEos, VirialFactorMatchesTheMomentumFluxOfASingleCollision) {
   EXPECT_NEAR(hit.Virial, std::hypot(impulseX, impulseY), 1e-12);
 }
 
-// A short point: n discs at eta, c collisions measured after `settle` per disc.
-EosSettings ShortPoint(int n, double eta, int64_t c, double settle) {
-  EosSettings s;
-  s.Discs = n;
-  s.Packing = eta;
-  s.Collisions = c;
-  s.EquilibrationPerDisc = settle;
-  return s;
-}
+using labstate::ShortPoint;
 
 TEST(LabEos, ShortExactRunAtPointThreeAgreesWithTheReference) {
   const EosSettings s = ShortPoint(256, 0.3, 30000, 50);

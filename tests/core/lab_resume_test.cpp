@@ -122,11 +122,7 @@ void ResumeAt(const EosSettings& s, const Straight& straight, const char* what, 
 bool InPhase(const LabConfiguration& c, int phase) { return Count(c, "phase") == phase; }
 
 TEST(LabResume, EndsAsTheRunStraightThroughWhereverItStopped) {
-  EosSettings s;
-  s.Discs = 64;
-  s.Packing = 0.6;
-  s.Collisions = 6000;
-  s.EquilibrationPerDisc = 60;  // 1920 collisions, then windows of 1920 to settle
+  EosSettings s = labstate::ShortPoint(64, 0.6, 6000, 60);  // 1920 collisions, then windows of 1920 to settle
   s.Blocks = 10;
   s.SettleUntilSteady = true;
   s.CheckpointEvery = 1;
@@ -160,11 +156,7 @@ TEST(LabResume, EndsAsTheRunStraightThroughWhereverItStopped) {
 
 TEST(LabResume, EndsAsTheRunStraightThroughPastAMovingBackOfTheClock) {
   // Nine discs at 0.1 pass t = 8192 after about 20000 collisions.
-  EosSettings s;
-  s.Discs = 9;
-  s.Packing = 0.1;
-  s.Collisions = 30000;
-  s.EquilibrationPerDisc = 100;
+  EosSettings s = labstate::ShortPoint(9, 0.1, 30000, 100);
   s.CheckpointEvery = 50;
   const Straight straight = RunStraight(s);
   ASSERT_GT(straight.Checkpoints.back()->Run->Engine.Origin, 0) << "the clock never moved back";
@@ -179,11 +171,7 @@ TEST(LabResume, TheClockIsLookedAtEvery4096thCollisionOfTheRun) {
   // whole run, settling included, counted from its start also in a run taken up), once
   // CheckpointSeconds have passed: at once with 0, never within a test with 1e9. Besides
   // those only the ones after every CheckpointEvery-th collision and the one at the end.
-  EosSettings s;
-  s.Discs = 64;
-  s.Packing = 0.5;
-  s.Collisions = 10000;
-  s.EquilibrationPerDisc = 60;  // 1920 collisions, then windows of 1920 to settle
+  EosSettings s = labstate::ShortPoint(64, 0.5, 10000, 60);  // 1920 collisions, then windows of 1920 to settle
   s.Blocks = 10;
   s.SettleUntilSteady = true;
   s.CheckpointEvery = 3000;
@@ -226,11 +214,7 @@ TEST(LabResume, TheClockIsLookedAtEvery4096thCollisionOfTheRun) {
 }
 
 TEST(LabResume, RefusesACheckpointOfAnotherRun) {
-  EosSettings s;
-  s.Discs = 36;
-  s.Packing = 0.4;
-  s.Collisions = 2000;
-  s.EquilibrationPerDisc = 20;
+  EosSettings s = labstate::ShortPoint(36, 0.4, 2000, 20);
   s.CheckpointEvery = 500;
   const Straight straight = RunStraight(s);
   ASSERT_GE(straight.Checkpoints.size(), 3u);

@@ -11,6 +11,7 @@
 #include "core/lab/starts.h"
 #include "core/lab/stats.h"
 #include "core/lab/sweep.h"
+#include "tests/support/lab_state.h"
 
 namespace {
 
@@ -197,11 +198,7 @@ TEST(LabSweep, ReplicasErrorsCombinedAndTheirBlockingsConvergence) {
 TEST(LabSweep, ARunQuotesTheLargerOfThePlainAndTheBlockingError) {
   for (double eta : {0.3, 0.7}) {
     SCOPED_TRACE(eta);
-    EosSettings s;
-    s.Discs = 64;
-    s.Packing = eta;
-    s.Collisions = 64000;
-    s.EquilibrationPerDisc = 20;
+    EosSettings s = labstate::ShortPoint(64, eta, 64000, 20);
     const EosResult r = RunEosPoint(LabModel::Exact, s, {});
     ASSERT_EQ(r.Series.size(), 256u);
     std::vector<double> z;
@@ -221,11 +218,7 @@ TEST(LabSweep, ARunQuotesTheLargerOfThePlainAndTheBlockingError) {
 // of orders as it goes (|Psi6| grows) and its Z falls; a settled fluid at 0.3 has halves
 // that agree.
 TEST(LabSweep, ARunFromTheLatticeThatMeltsIsToldFromASettledOne) {
-  EosSettings s;
-  s.Discs = 256;
-  s.Packing = 0.3;
-  s.Collisions = 40000;
-  s.EquilibrationPerDisc = 50;
+  EosSettings s = labstate::ShortPoint(256, 0.3, 40000, 50);
   const EosResult settled = RunEosPoint(LabModel::Exact, s, {});
   EXPECT_GE(settled.Psi6Samples, 10);
   EXPECT_FALSE(settled.ZDrifting());
@@ -257,11 +250,7 @@ TEST(LabSweep, ARunFromTheLatticeThatMeltsIsToldFromASettledOne) {
 // Z to a few per cent, the time between collisions with Enskog's, no order, and the discs
 // diffuse.
 TEST(LabSweep, ObservablesOfAFluid) {
-  EosSettings s;
-  s.Discs = 400;
-  s.Packing = 0.5;
-  s.Collisions = 400000;
-  s.EquilibrationPerDisc = 100;
+  EosSettings s = labstate::ShortPoint(400, 0.5, 400000, 100);
   const EosResult r = RunEosPoint(LabModel::Exact, s, {});
   EXPECT_NEAR(r.ZContact, r.Z, 0.05 * r.Z);
   EXPECT_NEAR(r.ZContact, 1 + 2 * 0.5 * r.ContactG, 1e-12);
@@ -378,11 +367,7 @@ TEST(LabSweep, ReplicasPairDistributionsCombinedAsZ) {
 // Settling until steady: windows of the equilibration's length (at least ten collisions per
 // disc) until the last two agree with the one before; a limit of one window ends unsteady.
 TEST(LabSweep, SettlesUntilSteadyAndSaysHowLong) {
-  EosSettings s;
-  s.Discs = 256;
-  s.Packing = 0.3;
-  s.Collisions = 20000;
-  s.EquilibrationPerDisc = 40;  // 5120 collisions a window
+  EosSettings s = labstate::ShortPoint(256, 0.3, 20000, 40);  // 5120 collisions a window
   s.SettleUntilSteady = true;
   const EosResult steady = RunEosPoint(LabModel::Exact, s, {});
   EXPECT_TRUE(steady.Steady);

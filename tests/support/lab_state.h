@@ -53,6 +53,17 @@ inline bool SameEngine(const EngineState& e, const EngineState& f) {
   return true;
 }
 
+/// A short point: n discs at packing fraction eta, c collisions measured after `settle` per
+/// disc of equilibration, the other settings their defaults.
+inline EosSettings ShortPoint(int n, double eta, int64_t c, double settle) {
+  EosSettings s;
+  s.Discs = n;
+  s.Packing = eta;
+  s.Collisions = c;
+  s.EquilibrationPerDisc = settle;
+  return s;
+}
+
 /// A run of the exact model with every checkpoint it wrote kept, in the order written.
 struct KeptRun {
   EosResult Result;

@@ -28,11 +28,7 @@ LabConfiguration Sample() {
 
 // A checkpoint of a short run, in its measurement.
 LabConfiguration MidRun() {
-  EosSettings s;
-  s.Discs = 25;
-  s.Packing = 0.5;
-  s.Collisions = 3000;
-  s.EquilibrationPerDisc = 20;
+  EosSettings s = labstate::ShortPoint(25, 0.5, 3000, 20);
   s.CheckpointEvery = 1000;
   const labstate::KeptRun run = labstate::RunKeepingCheckpoints(s);
   EXPECT_EQ(run.Checkpoints.size(), 4u);

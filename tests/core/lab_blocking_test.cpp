@@ -228,4 +228,35 @@ TEST(LabHalves, CorrelatedBlocksWidenTheErrorButADriftStillShows) {
   EXPECT_EQ(few.Error, 0);
 }
 
+
+// The widening by the residuals' blocking error over their plain one, only where that
+// analysis converges and never below 1. Each series is symmetric about its middle and sums
+// to 0, so its line is flat at 0 and its residuals are the values themselves: the error of
+// the halves unwidened is sqrt(sum v^2 / (n - 2) * 2 / (n / 2)).
+TEST(LabHalves, TheErrorWidensOnlyWhereTheBlockingConvergesAndNeverNarrows) {
+  const size_t n = 64;
+  std::vector<double> cosine(n), pairs(n);
+  for (size_t k = 0; k < n; ++k) {
+    cosine[k] = std::cos(2 * 3.14159265358979323846 * (k + 0.5) / n);
+    pairs[k] = k % 4 == 0 || k % 4 == 3 ? 1.0 : -1.0;  // 1, -1, -1, 1, ...
+  }
+  const struct {
+    const char* name;
+    std::vector<double> values;
+    bool converged;
+    double error;
+  } cases[] = {
+      // Correlated over the whole series: no level converges, the error is not widened.
+      {"one period of a cosine", cosine, false, std::sqrt(n / 2.0 / (n - 2) * 2 / (n / 2))},
+      // Neighbours that cancel: the blocking error at the second level is 0 and converged,
+      // and the error is not narrowed below the plain one.
+      {"pairs that cancel", pairs, true, std::sqrt(n / (n - 2.0) * 2 / (n / 2))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(BlockingAnalysis(c.values).Converged, c.converged);
+    EXPECT_NEAR(HalvesOf(c.values).Error, c.error, 1e-9 * c.error);
+  }
+}
+
 }  // namespace

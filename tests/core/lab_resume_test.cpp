@@ -213,6 +213,32 @@ TEST(LabResume, TheClockIsLookedAtEvery4096thCollisionOfTheRun) {
   }
 }
 
+// Block j (from 0) of the exact model ends at the first count m measured with m B >= (j + 1) C,
+// as the checkpoints after each collision show: by m measured, floor(m B / C) blocks have
+// closed, whether B divides C or not and with about a collision a block, and none is lost.
+TEST(LabResume, BlocksEndAtExactCounts) {
+  const struct {
+    int64_t collisions;
+    int blocks;
+  } cases[] = {{40, 8}, {10, 4}, {30, 7}, {13, 12}, {49, 49}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.collisions << " collisions in " << c.blocks << " blocks");
+    EosSettings s = labstate::ShortPoint(16, 0.3, c.collisions, 10);
+    s.Blocks = c.blocks;
+    s.CheckpointEvery = 1;
+    const Straight straight = RunStraight(s);
+    int64_t measuring = 0;
+    for (const auto& k : straight.Checkpoints) {
+      if (!InPhase(*k, 2)) continue;
+      const int64_t m = Count(*k, "measured");
+      EXPECT_EQ(Listed(*k, "block-z"), m * c.blocks / c.collisions) << "after " << m << " measured";
+      ++measuring;
+    }
+    EXPECT_EQ(measuring, c.collisions);
+    EXPECT_EQ(straight.Result.Series.size(), static_cast<size_t>(c.blocks));
+  }
+}
+
 TEST(LabResume, RefusesACheckpointOfAnotherRun) {
   EosSettings s = labstate::ShortPoint(36, 0.4, 2000, 20);
   s.CheckpointEvery = 500;

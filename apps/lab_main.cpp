@@ -145,10 +145,12 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   found independent blocks); Z_error and Z_block_error use the larger of the first two.
   The table after its rows: g(d) and Z_contact with their errors beside the virial Z.
 
-gr-eta0.7.csv (one per packing fraction of the exact model, eta as in eos.csv): the pair
-  distribution g(r) of every fifth sampled configuration (50 collisions per disc apart) from
-  0 to 5 d (or the half room) in classes of 0.02 d: r_over_d (the
-  class's centre), g, g_error (from the blocks; of several replicas the larger of that and
+gr-eta0.7.csv (one per packing fraction of the exact model; in this name and the others
+  eta to 12 significant digits: --eta's fractions as typed, two that agree to 12 digits
+  refused, and gr-eta0.71.csv where eos.csv has the 0.7100000000000002 a room read with
+  --start-from gives): the pair distribution g(r) of every fifth sampled configuration (50
+  collisions per disc apart) from 0 to 5 d (or the half room) in classes of 0.02 d: r_over_d
+  (the class's centre), g, g_error (from the blocks; of several replicas the larger of that and
   their spread), bin_width_over_d. gr-replicas.csv: every run's g(r), for merge.
   gr-eta0.7.png beside it: g(r) against r/d (0.5 to 5) with its error band, the line
   g = 1, the contact value g(d) with its error bar at r = d, and in the legend g(d),
@@ -450,7 +452,7 @@ const char* FirstRefusal(const LabCommand& c, std::string& which) {
       EosSettings point = c.plan.Settings;
       point.Packing = eta;
       if (const char* why = EosRefusal(model, point)) {
-        which = std::string(LabModelName(model)) + " model at eta " + textfile::ShortestReal(eta);
+        which = std::string(LabModelName(model)) + " model at eta " + PackingName(eta);
         return why;
       }
     }
@@ -693,6 +695,7 @@ int Eos(LabCommand& command) {
   }
   std::string which;
   if (const char* why = FirstRefusal(command, which)) return Refuse(which + ": " + why);
+  if (const std::string clash = PackingNameClash(plan.Packings); !clash.empty()) return Refuse("--eta: " + clash);
   if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir, plan))) return 1;
 
   std::vector<SweepRun> all = SweepRuns(plan);
@@ -891,6 +894,7 @@ int Merge(const LabCommand& command) {
   }
   plan.Settings.Seed = plan.Seeds.front();
   if (SweepRuns(plan).size() != runs.size()) return Refuse("the shards are not one whole sweep");
+  if (const std::string clash = PackingNameClash(plan.Packings); !clash.empty()) return Refuse("the shards' " + clash);
   if (!PrepareOutputs(command.outDir, OutputPaths(command.outDir, plan))) return 1;
   if (withSeries == 1) {
     // The runs' blocks in the sweep's order, as one run writes them.

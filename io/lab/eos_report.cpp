@@ -432,17 +432,41 @@ bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::st
   return true;
 }
 
-std::string PairFileName(double eta) { return "gr-eta" + textfile::ShortestReal(eta) + ".csv"; }
+std::string PackingName(double eta) {
+  if (!std::isfinite(eta)) return textfile::ShortestReal(eta);
+  // The nearest decimal of that many digits, read back through the lab's own reading of
+  // --eta: a fraction typed with no more digits comes back as the very double it gave.
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*e", PackingNameDigits - 1, eta);
+  double rounded = eta;
+  textfile::ParseReal(text, rounded);
+  return textfile::ShortestReal(rounded);
+}
 
-std::string PairPictureName(double eta) { return "gr-eta" + textfile::ShortestReal(eta) + ".png"; }
+std::string PackingNameClash(const std::vector<double>& packings) {
+  std::map<std::string, double> named;  // PackingName -> the first fraction of that name
+  for (double eta : packings) {
+    const auto [at, added] = named.emplace(PackingName(eta), eta);
+    if (added || at->second == eta) continue;
+    return "eta " + textfile::ShortestReal(at->second) + " and " + textfile::ShortestReal(eta) + " agree to " +
+           std::to_string(PackingNameDigits) + " significant digits, and their files would be one (" +
+           PairFileName(eta) + "): give packing fractions that differ within " +
+           std::to_string(PackingNameDigits) + " digits";
+  }
+  return "";
+}
+
+std::string PairFileName(double eta) { return "gr-eta" + PackingName(eta) + ".csv"; }
+
+std::string PairPictureName(double eta) { return "gr-eta" + PackingName(eta) + ".png"; }
 
 std::string SeriesPictureName(LabModel model, double eta, uint64_t seed) {
-  return std::string("series-") + LabModelName(model) + "-eta" + textfile::ShortestReal(eta) + "-seed" +
+  return std::string("series-") + LabModelName(model) + "-eta" + PackingName(eta) + "-seed" +
          std::to_string(seed) + ".png";
 }
 
 std::string SnapshotFileName(double eta, uint64_t seed) {
-  return "snapshot-eta" + textfile::ShortestReal(eta) + "-seed" + std::to_string(seed) + ".png";
+  return "snapshot-eta" + PackingName(eta) + "-seed" + std::to_string(seed) + ".png";
 }
 
 std::string PairCsv(const EosResult& point) {

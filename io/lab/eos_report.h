@@ -37,7 +37,22 @@ struct ReadRun {
 /// not one.
 bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::string& error);
 
-/// The file of a point's pair distribution: "gr-eta0.7.csv" (eta as ShortestReal writes it).
+/// Significant digits of eta in the names of a point's files (PackingName).
+constexpr int PackingNameDigits = 12;
+
+/// eta as the names of a point's files and the lab's messages write it: rounded to
+/// PackingNameDigits significant digits, then as ShortestReal writes that. A room read from a
+/// configuration file gives eta = N pi d^2 / (4 L^2) a few units of its last binary digit off
+/// the fraction it was made at (0.7100000000000002 for 0.71); 12 digits drop that and keep
+/// every digit a user types, so an --eta of 0.7, 0.705 or 0.123456789 is named as typed.
+std::string PackingName(double eta);
+
+/// The refusal of a list of packing fractions two distinct ones of which share a PackingName
+/// (their files would overwrite each other), naming both and the files; empty when each has
+/// its own.
+std::string PackingNameClash(const std::vector<double>& packings);
+
+/// The file of a point's pair distribution: "gr-eta0.7.csv" (eta as PackingName writes it).
 std::string PairFileName(double eta);
 
 /// The picture of a point's pair distribution, beside its file: "gr-eta0.7.png".

@@ -44,7 +44,7 @@ constexpr int PackingNameDigits = 12;
 /// PackingNameDigits significant digits, then as ShortestReal writes that. A room read from a
 /// configuration file gives eta = N pi d^2 / (4 L^2) a few units of its last binary digit off
 /// the fraction it was made at (0.7100000000000002 for 0.71); 12 digits drop that and keep
-/// every digit a user types, so an --eta of 0.7, 0.705 or 0.123456789 is named as typed.
+/// a typed fraction of up to 12 digits as typed (an --eta of 0.7, 0.705 or 0.123456789).
 std::string PackingName(double eta);
 
 /// The refusal of a list of packing fractions two distinct ones of which share a PackingName

@@ -23,6 +23,9 @@ constexpr int kRowHeight = kCell + 6;  // [pixels] per legend line
 constexpr int kSampleWidth = 32;       // [pixels] of the legend's sample of a series
 constexpr int kMarkerRadius = 4;       // [pixels]
 constexpr int kCapHalf = 5;            // [pixels] half width of an error bar's caps
+// [pixels] between the right axis and its tick labels. Its ticks point inwards: outside,
+// a tick before a label would read as a minus sign.
+constexpr int kRightLabelGap = 6;
 
 // ---- Labels ---------------------------------------------------------------------------
 
@@ -174,6 +177,19 @@ void DrawAxes(const Chart& c, const Frame& f, Canvas& canvas) {
   canvas.Text(c.width / 2, kGap, c.title, Black, Align::Centre);
 }
 
+// The right axis, where a series is drawn against it: its line, ticks (inwards), their labels
+// outside and its label above, flush with the chart's right edge.
+void DrawRightAxis(const Chart& c, const Frame& f, Canvas& canvas) {
+  if (!f.hasRightAxis) return;
+  canvas.Line(f.right, f.top, f.right, f.bottom, Black, 2);
+  ForEachTick(f.y2, [&](double v) {
+    const int y = f.RightAxis().PixelY(v);
+    canvas.Line(f.right - kTickLength, y, f.right, y, Black, 2);
+    canvas.Text(f.right + kRightLabelGap, y - kCell / 2, Fixed(v, f.y2.decimals), Black, Align::Left);
+  });
+  canvas.Text(c.width - 1 - kGap, f.top - 2 * kGap - kCell, c.y2.label, Black, Align::Right);
+}
+
 // The legend, if the layout gave it room: a sample of each series beside its label, then
 // the notes.
 void DrawLegend(const Chart& c, const Frame& f, Canvas& canvas) {
@@ -215,9 +231,12 @@ void DrawChart(const Chart& c, Canvas& canvas) {
   DrawGrid(f, canvas);
   canvas.Clip(f.left, f.top, f.right, f.bottom);
   const double base = std::clamp(0.0, std::min(f.y.from, f.y.to), std::max(f.y.from, f.y.to));
-  for (const Series& s : c.series) DrawSeries(s, f, base, canvas);
+  const Frame right = f.RightAxis();
+  const double rightBase = std::clamp(0.0, std::min(right.y.from, right.y.to), std::max(right.y.from, right.y.to));
+  for (const Series& s : c.series) DrawSeries(s, s.rightAxis ? right : f, s.rightAxis ? rightBase : base, canvas);
   canvas.Unclip();
   DrawAxes(c, f, canvas);
+  DrawRightAxis(c, f, canvas);
   DrawLegend(c, f, canvas);
 }
 
@@ -279,28 +298,46 @@ int Frame::PixelY(double y) const {
                                                (bottom - top)));
 }
 
+Frame Frame::RightAxis() const {
+  Frame f = *this;
+  f.y = y2;
+  return f;
+}
+
 Frame Layout(const Chart& c) {
-  Range xs, ys;
+  Range xs, ys, ys2;
+  Frame f;
   for (const Series& s : c.series) {
     const double half = HalfWidth(s);
+    Range& values = s.rightAxis ? ys2 : ys;
+    f.hasRightAxis = f.hasRightAxis || s.rightAxis;
     for (const Point& p : s.points) {
       xs.Add(p.x - half);
       xs.Add(p.x + half);
-      ys.Add(p.y - std::max(0.0, p.error));
-      ys.Add(p.y + std::max(0.0, p.error));
-      if (s.style == Style::Bars) ys.Add(0);
+      values.Add(p.y - std::max(0.0, p.error));
+      values.Add(p.y + std::max(0.0, p.error));
+      if (s.style == Style::Bars) values.Add(0);
     }
   }
-  Frame f;
   f.x = AxisTicks(c.x, xs);
   f.y = AxisTicks(c.y, ys);
 
-  int yLabels = 0;
-  ForEachTick(f.y, [&](double v) { yLabels = std::max(yLabels, TextWidth(Fixed(v, f.y.decimals))); });
+  // The widest tick label of an axis [pixels].
+  const auto widestLabel = [](const Ticks& t) {
+    int width = 0;
+    ForEachTick(t, [&](double v) { width = std::max(width, TextWidth(Fixed(v, t.decimals))); });
+    return width;
+  };
+  const int yLabels = widestLabel(f.y);
   const int lastX = TextWidth(Fixed(f.x.to, f.x.decimals));
   f.left = kGap + yLabels + 4 + kTickLength;
   f.top = kGap + kCell + kGap + kCell + 2 * kGap;  // the title, the y label, the top tick label
   f.right = c.width - 1 - std::max(kCell, lastX / 2 + 4);
+  if (f.hasRightAxis) {
+    // The right axis's tick labels outside it, as the left's are.
+    f.y2 = AxisTicks(c.y2, ys2);
+    f.right = std::min(f.right, c.width - 1 - (kGap + widestLabel(f.y2) + kRightLabelGap));
+  }
   f.bottom = c.height - 1 - (kTickLength + 4 + kCell + kGap + kCell + kGap);
 
   const std::vector<const Series*> entries = LegendEntries(c);
@@ -334,19 +371,28 @@ void KeepDataUnderTheLegend(Chart& c, int clearance) {
   // are looked at again until the axis stays as it is (twice at most in practice).
   for (int tries = 0; tries < 8; ++tries) {
     const Frame f = Layout(c);
-    if (f.legendRight <= f.legendLeft || !(c.y.to > c.y.from)) return;
-    double under = -std::numeric_limits<double>::infinity();  // the highest value in the legend's columns
-    for (const Series& s : c.series) {
-      const double half = HalfWidth(s);
-      for (const Point& p : s.points) {
-        if (f.PixelX(p.x + half) < f.legendLeft || f.PixelX(p.x - half) > f.legendRight) continue;
-        under = std::max(under, p.y + std::max(0.0, p.error));
-      }
-    }
+    if (f.legendRight <= f.legendLeft) return;
     // The share of the plot's height below the legend's box (and the clearance).
     const double share = static_cast<double>(f.bottom - f.legendBottom - clearance) / (f.bottom - f.top);
-    if (!(share > 0) || under <= c.y.from + (c.y.to - c.y.from) * share) return;
-    FitAxis(c.y, c.y.from, c.y.from + (under - c.y.from) / share);
+    if (!(share > 0)) return;
+    bool raised = false;
+    for (const bool right : {false, true}) {
+      Axis& axis = right ? c.y2 : c.y;
+      if (!(axis.to > axis.from)) continue;
+      double under = -std::numeric_limits<double>::infinity();  // the highest value in the legend's columns
+      for (const Series& s : c.series) {
+        if (s.rightAxis != right) continue;
+        const double half = HalfWidth(s);
+        for (const Point& p : s.points) {
+          if (f.PixelX(p.x + half) < f.legendLeft || f.PixelX(p.x - half) > f.legendRight) continue;
+          under = std::max(under, p.y + std::max(0.0, p.error));
+        }
+      }
+      if (under <= axis.from + (axis.to - axis.from) * share) continue;
+      FitAxis(axis, axis.from, axis.from + (under - axis.from) / share);
+      raised = true;
+    }
+    if (!raised) return;
   }
 }
 

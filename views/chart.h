@@ -1,8 +1,9 @@
 // Charts for slides and lab reports, drawn on the program's own framebuffer: a title, two
 // labelled axes with ticks, and any number of series, each drawn as a line, as points with
 // vertical error bars, as histogram bars, or as an error band, with its colour and a legend
-// entry. The same
-// layout is written as a PNG (through the device layer) or as an SVG.
+// entry; a series may be drawn against a second axis on the right (a quantity of other units
+// beside the first). The same layout is written as a PNG (through the device layer) or as an
+// SVG.
 //
 // Usage (the screen must be open: initgraph, with any backend; the in-memory one serves
 // tools and tests):
@@ -20,12 +21,15 @@
 //   chart::Series z{"measured", chart::Style::Points, chart::Black};
 //   z.points = {{0.2, 1.4, 0.05}};          // x, y and the half length of the error bar
 //   z.marker = chart::Marker::Square;       // a disc unless told
-//   c.series = {bars, mb, z};
+//   c.y2 = {"pressure"};                    // the right axis, drawn when a series is on it
+//   chart::Series p{"pressure", chart::Style::Points, chart::Magenta};
+//   p.rightAxis = true;                     // against c.y2, not c.y
+//   c.series = {bars, mb, z, p};
 //   chart::SavePng(c, "speeds.png");        // the screen's pixels are left as they were
 //   chart::SaveSvg(c, "speeds.svg");
 //
 // Texts are UTF-8. The PNG draws them with the program's 8x8 font at twice its size: ASCII,
-// and of the rest ρ η σ ε π µ Δ ² · ± ≈ ° (− × ⟨ ⟩ as - x < >); another character shows
+// and of the rest ρ η σ ε π µ Δ ² · ± ≈ ° Ψ χ τ (− × ⟨ ⟩ as - x < >); another character shows
 // as "?". The SVG keeps every character.
 #pragma once
 
@@ -74,6 +78,7 @@ struct Series {
   double barWidth = 0;  ///< Bars, Band: width [x units]; 0: the spacing of the first two points
   int lineWidth = 3;    ///< Line: thickness [pixels]
   Marker marker = Marker::Disc;  ///< Points: the marker
+  bool rightAxis = false;  ///< drawn against the right axis (Chart::y2) instead of Chart::y
 };
 
 /// An axis: its label and range.
@@ -89,6 +94,7 @@ struct Chart {
   std::string title = {};
   Axis x;
   Axis y;
+  Axis y2;  ///< the right axis: drawn, ticks and label, only when a series is on it
   std::vector<Series> series = {};
   std::vector<std::string> notes = {};  ///< extra lines under the legend entries
   bool legendLeft = false;              ///< legend in the top left corner, not the top right
@@ -116,11 +122,16 @@ void FitAxis(Axis& axis, double lo, double hi);
 struct Frame {
   int left = 0, top = 0, right = 0, bottom = 0;  ///< the plot area, inclusive
   Ticks x, y;                                     ///< ticks; their ends are the axis ends
+  bool hasRightAxis = false;  ///< a series is on the right axis, which is drawn
+  Ticks y2;                   ///< the right axis's ticks (when hasRightAxis)
   int legendLeft = 0, legendTop = 0, legendRight = 0, legendBottom = 0;  ///< legend box
   /// Pixel column of x [x units].
   int PixelX(double x) const;
   /// Pixel row of y [y units].
   int PixelY(double y) const;
+  /// The same frame with the right axis's ticks as y: its PixelY places a value of the right
+  /// axis [y2 units].
+  Frame RightAxis() const;
 };
 
 /// The layout Draw, SavePng and Svg use for the chart.
@@ -133,8 +144,9 @@ std::string WithError(double value, double error);
 /// Raises the top of the chart's y axis (fixed, y.from < y.to; to whole ticks, chosen again)
 /// until no value of the series that lies in the legend's columns (a point with its error
 /// bar, a band with its error, across its width) is above the legend box's bottom less
-/// `clearance` pixels: the legend in a corner over the data hides none of it. A chart without
-/// a legend is left as it is.
+/// `clearance` pixels: the legend in a corner over the data hides none of it. The right axis
+/// (y2, when fixed) is raised so for the series drawn against it. A chart without a legend is
+/// left as it is.
 void KeepDataUnderTheLegend(Chart& chart, int clearance);
 
 /// Draws the chart on the screen with its top left corner at (0, 0), over whatever was

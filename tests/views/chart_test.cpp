@@ -247,7 +247,7 @@ TEST_F(ChartTest, GreekLettersOfThePhysicsAreDrawnNotReplaced) {
     return cells;
   };
   const std::vector<int> unknown = titlePixels("?");
-  for (const char* letter : {"ρ", "η", "σ", "ε", "π", "µ", "Δ", "²", "·", "±", "≈", "°"}) {
+  for (const char* letter : {"ρ", "η", "σ", "ε", "π", "µ", "Δ", "²", "·", "±", "≈", "°", "Ψ", "χ", "τ"}) {
     const std::vector<int> drawn = titlePixels(letter);
     EXPECT_NE(drawn, unknown) << letter;
     EXPECT_GT(std::count(drawn.begin(), drawn.end(), chart::Black), 8) << letter;
@@ -382,6 +382,83 @@ TEST_F(ChartTest, DataUnderTheLegendRaisesTheAxisAndNothingElseDoes) {
     EXPECT_GE(f.PixelY(under), f.legendBottom + 4);
     const double share = static_cast<double>(f.bottom - f.legendBottom - 4) / (f.bottom - f.top);
     EXPECT_GT(under, chart.y.from + (chart.y.to - chart.y.tick - chart.y.from) * share);
+  }
+}
+
+// A series on the right axis is placed by that axis's ticks, which are drawn at the plot's
+// right edge with their labels outside it; a chart without one has no right axis and the
+// plot as wide as before.
+TEST_F(ChartTest, ASeriesOnTheRightAxisLandsByItsTicks) {
+  chart::Series left{"", chart::Style::Points, chart::Red};
+  left.points = {{2, 6}};
+  chart::Series right{"", chart::Style::Points, chart::Magenta};
+  right.points = {{5, 300, 50}};
+  right.rightAxis = true;
+  chart::Chart c = Fixed(left);
+  const chart::Frame alone = chart::Layout(c);
+  EXPECT_FALSE(alone.hasRightAxis);
+  c.y2 = {"right", 0, 400, 100};
+  EXPECT_EQ(chart::Layout(c).right, alone.right);  // an axis without a series is not drawn
+  c.series.push_back(right);
+  chart::Draw(c);
+  const chart::Frame f = chart::Layout(c);
+  ASSERT_TRUE(f.hasRightAxis);
+  EXPECT_LT(f.right, alone.right);
+  EXPECT_LE(f.right + 6 + 3 * 16, 639);  // room for "400" outside the plot
+  EXPECT_DOUBLE_EQ(f.y2.from, 0);
+  EXPECT_DOUBLE_EQ(f.y2.to, 400);
+  const chart::Frame r = f.RightAxis();
+  EXPECT_EQ(r.PixelY(0), f.bottom);
+  EXPECT_EQ(r.PixelY(400), f.top);
+  EXPECT_EQ(r.PixelX(5), f.PixelX(5));
+  // The point and its error bar's caps where the right axis puts 300 +- 50, the left one's
+  // point by its own axis.
+  EXPECT_EQ(Pixel(f.PixelX(5), r.PixelY(300)), chart::Magenta);
+  EXPECT_EQ(Pixel(f.PixelX(5) + 4, r.PixelY(350)), chart::Magenta);
+  EXPECT_EQ(Pixel(f.PixelX(5) - 4, r.PixelY(250)), chart::Magenta);
+  EXPECT_NE(Pixel(f.PixelX(5), r.PixelY(350) - 3), chart::Magenta);
+  EXPECT_EQ(Pixel(f.PixelX(2), f.PixelY(6)), chart::Red);
+  // The axis line, a tick at 200 inside the plot and its label to the right of the axis.
+  EXPECT_EQ(Pixel(f.right, (f.top + f.bottom) / 2 + 7), chart::Black);
+  EXPECT_EQ(Pixel(f.right - 4, r.PixelY(200)), chart::Black);
+  EXPECT_NE(Pixel(f.right + 4, r.PixelY(200)), chart::Black);
+  int label = 0;
+  for (int y = r.PixelY(200) - 8; y < r.PixelY(200) + 8; ++y) {
+    for (int x = f.right + 10; x < 640; ++x) label += Pixel(x, y) == chart::Black;
+  }
+  EXPECT_GT(label, 20);
+}
+
+TEST_F(ChartTest, DataUnderTheLegendRaisesTheAxisItIsDrawnAgainst) {
+  const struct {
+    const char* name;
+    bool rightUnder;  // the right axis's point in the legend's columns, else the left's
+    double wantTo, wantTo2;  // 0: raised
+  } cases[] = {{"the right axis's point", true, 10, 0}, {"the left axis's point", false, 0, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chart::Series left{"left", chart::Style::Points, chart::Red};
+    left.points.push_back({c.rightUnder ? 1.0 : 8.0, 9.5});
+    chart::Series right{"right", chart::Style::Points, chart::Magenta};
+    right.points.push_back({c.rightUnder ? 8.0 : 1.0, 95});
+    right.rightAxis = true;
+    chart::Chart chart;
+    chart.x = {"x", 0, 10};
+    chart.y = {"y", 0, 10};
+    chart.y2 = {"y2", 0, 100};
+    chart.series = {left, right};
+    chart.notes = {"a note", "another note"};
+    chart::KeepDataUnderTheLegend(chart, 4);
+    const chart::Frame f = chart::Layout(chart);
+    if (c.wantTo > 0) {
+      EXPECT_EQ(chart.y.to, c.wantTo);
+      EXPECT_GT(chart.y2.to, 100);
+      EXPECT_GE(f.RightAxis().PixelY(95), f.legendBottom + 4);
+    } else {
+      EXPECT_EQ(chart.y2.to, c.wantTo2);
+      EXPECT_GT(chart.y.to, 10);
+      EXPECT_GE(f.PixelY(9.5), f.legendBottom + 4);
+    }
   }
 }
 

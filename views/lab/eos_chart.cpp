@@ -5,11 +5,12 @@
 #include <string>
 
 #include "core/lab/stats.h"
+#include "views/lab/sweep_chart.h"
 
 chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan) {
   chart::Chart c;
   c.title = "Equation of state of hard discs";
-  c.x = {"packing fraction η", 0, 0.8, 0.1};
+  c.x = PackingAxis();
   c.y = {"Z = PA/NkT"};
   c.legendLeft = true;
 
@@ -31,8 +32,6 @@ chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan
   chart::Series reference{"reference", chart::Style::Points, chart::Black};
   // Drawn last, as a frame: a measured point on its reference stays in sight inside it.
   reference.marker = chart::Marker::Frame;
-  chart::Series exact{"exact", chart::Style::Points, chart::Blue};
-  chart::Series classic{"classic step", chart::Style::Points, chart::Red};
   // The flags, said plainly beside the legend: the first few points that have them.
   constexpr size_t MostFlagNotes = 4;
   std::vector<std::string> flagNotes;
@@ -40,7 +39,6 @@ chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan
   bool otherDiscs = false;
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
-    (r.Model == LabModel::Exact ? exact : classic).points.push_back({r.Packing, r.Z, p.Error()});
     const std::string flags = p.Flags();
     if (!flags.empty() && flagged < MostFlagNotes) {
       ++flagged;
@@ -71,12 +69,19 @@ chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan
     if (!shown) reference.points.push_back({r.Packing, known.Z});
   }
   c.series = {henderson};
-  if (!classic.points.empty()) c.series.push_back(classic);
-  if (!exact.points.empty()) c.series.push_back(exact);
+  // Each model's Z in its colour, the classic model's under the exact model's.
+  const auto z = [](const EosPoint& p, chart::Point& at) {
+    at = {p.Summary.Packing, p.Summary.Z, p.Error()};
+    return true;
+  };
+  for (const ModelPoints& m : PointsByModel(points, z)) {
+    chart::Series s{ModelLegend(m.Model), chart::Style::Points, m.Model == LabModel::Exact ? chart::Blue : chart::Red};
+    s.points = m.Points;
+    c.series.push_back(s);
+  }
   if (!reference.points.empty()) c.series.push_back(reference);
   if (otherDiscs) reference.label = "reference (other N)";
-  c.notes = {"N = " + std::to_string(plan.Settings.Discs)};
-  if (plan.Seeds.size() > 1) c.notes.push_back(std::to_string(plan.Seeds.size()) + " replicas each");
+  c.notes = SweepNotes(plan);
   c.notes.insert(c.notes.end(), flagNotes.begin(), flagNotes.end());
   chart::FitAxis(c.y, 0, highest * 1.05);
   return c;

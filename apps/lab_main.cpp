@@ -1,6 +1,7 @@
 // hardspheres-lab eos [options]: the equation of state of hard discs measured with the exact
 // event-driven model and with the classroom program's own step, set against published
-// values. Prints a table and writes eos.csv and eos.png.
+// values. Prints a table and writes eos.csv and the pictures of the sweep (eos.png, order.png,
+// transport.png).
 //
 // The command line is one CLI11 definition: each option's name, default (from EosSettings and
 // the few defaults below), range and help are said once, and --help and the man page's check
@@ -40,6 +41,7 @@
 #include "ui/device/device.h"
 #include "views/chart.h"
 #include "views/lab/eos_chart.h"
+#include "views/lab/observables_chart.h"
 #include "views/lab/pair_chart.h"
 #include "views/lab/series_chart.h"
 #include "views/lab/snapshot.h"
@@ -84,8 +86,8 @@ constexpr const char* Description =
 diameter 1) in a periodic square room at each packing fraction eta = N pi d^2 / (4 L^2),
 each point as one or more independent replicas, and sets it beside Henderson's equation of
 state and published reference values.
-  hardspheres-lab merge DIR... [--out DIR] makes eos.csv, eos.png, replicas.csv, the g(r)
-files and the snapshots of a sweep run in shards (--shard) from the shards' folders, the
+  hardspheres-lab merge DIR... [--out DIR] makes eos.csv, eos.png, order.png,
+transport.png, replicas.csv, the g(r) files and the snapshots of a sweep run in shards (--shard) from the shards' folders, the
 same as one run would.)";
 
 constexpr const char* Outputs =
@@ -178,6 +180,14 @@ series.csv (with --series), one row per block of every run: run, model, eta, see
 
 eos.png: Z against eta with error bars for each model, Henderson's curve and the
 reference points, the flags in the legend, 640 x 480 pixels for a slide.
+order.png: the bond order against eta, |Psi6| and |Psi4| (psi6_mean and psi4 of eos.csv) on
+  the left axis and the psi6 susceptibility on the right one. transport.png: the mean free
+  time over Enskog's (mean_free_time / enskog_free_time, the ratio of the free paths too)
+  about Enskog's line at 1 on the left axis, and the diffusion coefficient on the right one.
+  Both 640 x 480, with error bars where the value has an error; only the points that
+  sampled configurations (the exact model's) measured these, each model that did in a
+  series of its own (a disc for the exact model, a square for the classic one); a sweep
+  without one gets the axes and the note "no point measured these".
 
 Stopping and going on: with --checkpoint each run of the exact model keeps its checkpoint in
   configuration-RUN.txt (RUN its number in the sweep); the same command again with --resume
@@ -426,15 +436,15 @@ void DefineCommandLine(CLI::App& app, CLI::App& eos, CLI::App& merge, LabCommand
               "of all shares."))
       ->type_name("K/M");
   for (const char* fixed : {"--n", "--eta", "--start"}) from->excludes(eos.get_option(fixed));
-  eos.add_option("--out", c.outDir, Wrap("folder for eos.csv, eos.png, replicas.csv, the g(r) files and the snapshots (. is "
-                                    "the current folder)."))
+  eos.add_option("--out", c.outDir, Wrap("folder for eos.csv, eos.png, order.png, transport.png, replicas.csv, the "
+                                    "g(r) files and the snapshots (. is the current folder)."))
       ->type_name("DIR")
       ->capture_default_str();
 
   merge.set_help_flag("-h,--help", "this text");
   merge.description(
-      "Makes eos.csv, eos.png, replicas.csv, the g(r) files and the snapshots of a sweep run in shards from the "
-      "shards' folders.");
+      "Makes eos.csv, eos.png, order.png, transport.png, replicas.csv, the g(r) files and the snapshots of a sweep "
+      "run in shards from the shards' folders.");
   merge.add_option("DIR", c.mergeDirs, "the shards' --out folders")->required()->type_name("DIR...");
   merge.add_option("--out", c.outDir, "folder for the merged files")->type_name("DIR")->capture_default_str();
 }
@@ -525,8 +535,8 @@ bool SavePicture(const std::string& path, const chart::Chart& c) {
   return false;
 }
 
-// The files of a sweep: eos.csv, eos.png, the points' gr-*.csv and gr-*.png, replicas.csv
-// and gr-replicas.csv (for a shard only the last two);
+// The files of a sweep: eos.csv, eos.png, order.png, transport.png, the points' gr-*.csv and
+// gr-*.png, replicas.csv and gr-replicas.csv (for a shard only the last two);
 // false (with the file named) if one could not be written.
 bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, const std::string& outDir,
                   const std::string& replicas, const std::string& pairs, bool shard) {
@@ -549,6 +559,8 @@ bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, co
   int driver = DETECT, mode = 0;
   initgraph(&driver, &mode, "");
   written = SavePicture((dir / "eos.png").string(), EosChart(points, plan)) && written;
+  written = SavePicture((dir / "order.png").string(), OrderChart(points, plan)) && written;
+  written = SavePicture((dir / "transport.png").string(), TransportChart(points, plan)) && written;
   for (const EosPoint& p : points) {
     if (p.Summary.PairG.empty()) continue;
     written = SavePicture((dir / PairPictureName(p.Summary.Packing)).string(), PairChart(p)) && written;
@@ -578,6 +590,7 @@ bool WriteSeriesPictures(const std::vector<SweepRun>& runs, const std::vector<Eo
 std::vector<std::string> OutputPaths(const std::string& outDir, const SweepPlan& plan) {
   const fs::path dir = outDir;
   std::vector<std::string> paths = {(dir / "eos.csv").string(), (dir / "eos.png").string(),
+                                    (dir / "order.png").string(), (dir / "transport.png").string(),
                                     (dir / "replicas.csv").string(), (dir / "series.csv").string(),
                                     (dir / "gr-replicas.csv").string()};
   for (double eta : plan.Packings) {

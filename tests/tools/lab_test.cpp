@@ -1,5 +1,5 @@
-// hardspheres-lab eos: the table, eos.csv and eos.png of a small run, the same files for the
-// same seed, the help, the progress line on a terminal, and command lines it refuses.
+// hardspheres-lab eos: the table, eos.csv and the pictures of a small run, the same files for
+// the same seed, the help, the progress line on a terminal, and command lines it refuses.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -95,6 +95,22 @@ TEST(Lab, SmallRunPrintsTheTableAndWritesTheFiles) {
   // Measured points of both models in their colours: blue for exact, red for classic.
   EXPECT_GT(png.Count(1, 0, 0, 639, 479), 50);
   EXPECT_GT(png.Count(4, 0, 0, 639, 479), 50);
+  // The exact points' observables beside it: |Psi6| (blue), |Psi4| (green) and the
+  // susceptibility (magenta); the mean free time over Enskog's (blue) and the diffusion
+  // coefficient (magenta). A marker is some 50 pixels and the legend's sample of a series
+  // some 65: more than 120 of a colour are both points.
+  const struct {
+    const char* file;
+    std::vector<int> colours;
+  } observables[] = {{"order.png", {1, 2, 5}}, {"transport.png", {1, 5}}};
+  for (const auto& o : observables) {
+    SCOPED_TRACE(o.file);
+    const harness::Image picture = harness::LoadPng(dir + "/results/" + o.file);
+    ASSERT_TRUE(picture.Loaded());
+    EXPECT_EQ(picture.width, 640);
+    EXPECT_EQ(picture.height, 480);
+    for (int colour : o.colours) EXPECT_GT(picture.Count(colour, 0, 0, 639, 479), 120) << colour;
+  }
 
   // The contact value's error: given for the exact model's points, about 2 eta times g(d)'s,
   // and Z_contact within a few of them of the virial Z; none for the classic model's.
@@ -219,7 +235,7 @@ TEST(Lab, HelpExplainsEveryOptionAndOutput) {
                              "bin_width_over_d", "snapshot-eta0.7-seed1.png", "--no-snapshots",
                              "--checkpoint-every", "--resume", "Stopping and going on", "--blocks",
                              "blocking error", "Z_plain_error", "Z_blocking_error", "Z_blocking_length",
-                             "Z_blocking_converged", "error not converged"}) {
+                             "Z_blocking_converged", "error not converged", "order.png", "transport.png"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << args << ": " << word;
     }
   }
@@ -304,7 +320,10 @@ TEST(Lab, ThreadsGiveTheSameFiles) {
     EXPECT_FALSE(one.empty());
     EXPECT_EQ(one, WithoutTiming(dir + "/many/" + file));
   }
-  EXPECT_EQ(harness::ReadFile(dir + "/one/eos.png"), harness::ReadFile(dir + "/many/eos.png"));
+  for (const char* picture : {"eos.png", "order.png", "transport.png"}) {
+    EXPECT_TRUE(harness::ReadFile(dir + "/one/" + picture) == harness::ReadFile(dir + "/many/" + picture))
+        << picture << " differs";
+  }
   // One row per point, its replicas combined; the table says so.
   const auto rows = ReadCsv(dir + "/one/eos.csv");
   ASSERT_EQ(rows.size(), 4u);
@@ -353,7 +372,12 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   EXPECT_EQ(pairFiles, 5);   // gr-eta0.2.csv and .png, gr-eta0.4.csv and .png, gr-replicas.csv
   EXPECT_EQ(snapshots, 6);   // the exact model's 2 x 3 runs
   EXPECT_EQ(series, 13);     // series.csv and a picture of each of the 12 runs
-  EXPECT_EQ(harness::ReadFile(dir + "/whole/eos.png"), harness::ReadFile(dir + "/merged/eos.png"));
+  // The sweep's pictures, made anew from the shards' runs.
+  for (const char* picture : {"eos.png", "order.png", "transport.png"}) {
+    const std::string one = harness::ReadFile(dir + "/whole/" + picture);
+    EXPECT_GT(one.size(), 1000u) << picture;
+    EXPECT_TRUE(one == harness::ReadFile(dir + "/merged/" + picture)) << picture << " differs";
+  }
   const harness::Run whole = RunLab(dir, "merge whole --out again");
   ASSERT_EQ(whole.exitCode, 0) << whole.err;
   EXPECT_EQ(whole.out.substr(0, whole.out.find("Wrote")), merged.out.substr(0, merged.out.find("Wrote")));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -41,6 +42,18 @@ constexpr int ContactBins = 240, ContactFirst = 200, ContactFitted = 8;
 // (4096 discs at 0.7: 3.7 ms against 15.6, bench_lab_observables.cpp): it is taken at every
 // fifth sample, 50 collisions per disc apart, for a twentieth.
 constexpr int64_t PairEvery = 5;
+
+// The order parameters of a sampled configuration, gathered by block of Z (PointRun::order_)
+// for their errors: |Psi6| and its square, |Psi4| and its square, and the mean over the discs
+// of the local |psi6(j)| and |psi4(j)|.
+enum OrderValue : size_t { Psi6Value, Psi6Square, Psi4Value, Psi4Square, LocalPsi6Value, LocalPsi4Value, OrderValues };
+
+// The mean modulus of local bond orders (LocalBondOrder), 0 for none.
+double MeanModulus(const std::vector<std::complex<double>>& local) {
+  double sum = 0;
+  for (const std::complex<double>& psi : local) sum += std::abs(psi);
+  return local.empty() ? 0.0 : sum / static_cast<double>(local.size());
+}
 
 // g(d) of a mean pair distribution in the classes above: a parabola a + b x + c x^2 (x = r - d)
 // through the first ContactFitted classes from contact outward, by least squares; g(d) = a.
@@ -549,10 +562,7 @@ class PointRun {
       dynamics_->AddSpeeds(speeds_);
       smallest_ = std::fmin(smallest_, dynamics_->Smallest());
       const DiscStart now = dynamics_->Configuration();
-      if (!now.X.empty()) {
-        Observe(now);
-        psi6_.push_back(std::abs(MeanBondOrder(LocalBondOrder(now, 6, BondCutoff(now)))));
-      }
+      if (!now.X.empty()) Observe(now);
     }
   }
 
@@ -564,6 +574,7 @@ class PointRun {
       const double end = dynamics_->Time();
       series_.push_back({end - time0_, blocks_.back(),
                          Temperature((integral - blockIntegral0_) / (end - blockTime0_), s_.Discs)});
+      if (byTime_) closedAt_.push_back(measured_);
     }
     blockSum_ = 0;
     blockIntegral0_ = integral;
@@ -620,11 +631,13 @@ class PointRun {
     }
   }
 
-  // The observables of a sampled configuration: psi4, g(r) near contact, and each disc's
-  // way across the joined edges (its step since the last sample taken as the nearest image,
-  // which holds while no disc flies half the room between two samples).
+  // The observables of a sampled configuration: psi4 and psi6, g(r) near contact, and each
+  // disc's way across the joined edges (its step since the last sample taken as the nearest
+  // image, which holds while no disc flies half the room between two samples).
   void Observe(const DiscStart& now) {
-    psi4_ += std::abs(MeanBondOrder(LocalBondOrder(now, 4, BondCutoff(now))));
+    const std::vector<std::complex<double>> local4 = LocalBondOrder(now, 4, BondCutoff(now));
+    const double psi4 = std::abs(MeanBondOrder(local4));
+    psi4_ += psi4;
     // The configuration is taken at a collision, whose pair is in contact: one pair at r = d
     // that a moment chosen at random would not have. Each sample goes to the block of Z it
     // was taken in, for the error bars.
@@ -658,6 +671,20 @@ class PointRun {
     if (observed_ == 0) sampledFrom_ = dynamics_->Time();
     sampledUntil_ = dynamics_->Time();
     ++observed_;
+    const std::vector<std::complex<double>> local6 = LocalBondOrder(now, 6, BondCutoff(now));
+    const double psi6 = std::abs(MeanBondOrder(local6));
+    psi6_.push_back(psi6);
+    // The local orders' means cost a modulus a disc beside the neighbours' search.
+    if (keepsOrder_) {
+      std::vector<double> order(OrderValues);
+      order[Psi6Value] = psi6;
+      order[Psi6Square] = psi6 * psi6;
+      order[Psi4Value] = psi4;
+      order[Psi4Square] = psi4 * psi4;
+      order[LocalPsi6Value] = MeanModulus(local6);
+      order[LocalPsi4Value] = MeanModulus(local4);
+      order_.Add(block, order);
+    }
   }
 
   // The observables' figures of a finished run.
@@ -688,6 +715,63 @@ class PointRun {
     r.MeanSquaredDisplacement = msd;
     const double span = sampledUntil_ - sampledFrom_;
     r.Diffusion = span > 0 ? msd / (4 * span) : 0.0;
+    FillOrderErrors(r);
+  }
+
+  // The order parameters' errors from their sums by block, where those hold every sampled
+  // configuration (not so in a run taken up from a checkpoint without them).
+  void FillOrderErrors(EosResult& r) const {
+    if (!keepsOrder_ || order_.Count() != observed_) return;
+    r.OrderSamples = observed_;
+    const std::vector<std::vector<double>> blocks = order_.BlockMeans();
+    const auto error = [&blocks](const std::function<double(const std::vector<double>&)>& value) {
+      std::vector<double> values;
+      for (const std::vector<double>& b : blocks) values.push_back(value(b));
+      return ErrorOfBlocks(values).Error;
+    };
+    const double n = s_.Discs;
+    const std::vector<double> mean = order_.Mean();
+    r.Psi6Error = error([](const std::vector<double>& b) { return b[Psi6Value]; });
+    r.Psi4Error = error([](const std::vector<double>& b) { return b[Psi4Value]; });
+    // The susceptibility of the blocks to first order about the run's means: its change with
+    // a block's mean of |Psi| and of |Psi|^2 (a block's own variance would be none for a
+    // block of one configuration).
+    const auto susceptibility = [&](size_t value, size_t square, double mean1) {
+      return error([=](const std::vector<double>& b) {
+        return n * (b[square] - 2 * mean1 * b[value] + mean1 * mean1);
+      });
+    };
+    r.Psi6SusceptibilityError = susceptibility(Psi6Value, Psi6Square, r.Psi6);
+    r.Psi4Susceptibility = n * (mean[Psi4Square] - r.Psi4 * r.Psi4);
+    r.Psi4SusceptibilityError = susceptibility(Psi4Value, Psi4Square, r.Psi4);
+    r.LocalPsi6 = mean[LocalPsi6Value];
+    r.LocalPsi6Error = error([](const std::vector<double>& b) { return b[LocalPsi6Value]; });
+    r.LocalPsi4 = mean[LocalPsi4Value];
+    r.LocalPsi4Error = error([](const std::vector<double>& b) { return b[LocalPsi4Value]; });
+  }
+
+  // The measured collisions when the series' block j closed: of the exact model BlockEnd,
+  // the classic model's counted.
+  int64_t ClosedAt(size_t j) const { return byTime_ ? closedAt_[j] : BlockEnd(static_cast<int64_t>(j)); }
+
+  // The error of the mean free time from the blocks' own, N t_b / (2 C_b): from the series
+  // alone (and the exact model's block ends), which a checkpoint holds.
+  double FreeTimeError() const {
+    // A block of the exact model that closed without time flown would have left no entry in
+    // the series and shifted the ends; then there is no error to tell.
+    int64_t closed = 0;
+    while (!byTime_ && closed < s_.Blocks && BlockEnd(closed) <= measured_) ++closed;
+    if (!byTime_ && static_cast<size_t>(closed) != series_.size()) return 0;
+    std::vector<double> times;
+    int64_t before = 0;
+    double from = 0;
+    for (size_t j = 0; j < series_.size(); ++j) {
+      const int64_t at = ClosedAt(j);
+      if (at > before) times.push_back(s_.Discs * (series_[j].End - from) / (2.0 * (at - before)));
+      before = at;
+      from = series_[j].End;
+    }
+    return ErrorOfBlocks(times).Error;
   }
 
   // Everything a checkpoint holds besides the engine, in one list for saving and loading:
@@ -804,10 +888,14 @@ class PointRun {
   }
 
   // The sums of the pair distributions (BlockedCurves) saved and taken back.
+  // The order parameters' sums came later than the pair distributions': a checkpoint without
+  // them is taken up all the same, and the run goes on without them (keepsOrder_).
   void SaveCurves(Saver& saver) const {
     std::vector<double> sums;
     std::vector<int64_t> counts;
-    for (const auto& [name, curves] : {std::pair{"contact-g", &contactG_}, std::pair{"pair-g", &pairG_}}) {
+    for (const auto& [name, curves] : {std::pair{"contact-g", &contactG_}, std::pair{"pair-g", &pairG_},
+                                       std::pair{"order", &order_}}) {
+      if (curves == &order_ && !keepsOrder_) continue;
       curves->Save(sums, counts);
       saver.Reals((std::string(name) + "-sums").c_str(), sums);
       saver.Counts((std::string(name) + "-counts").c_str(), counts);
@@ -815,12 +903,19 @@ class PointRun {
   }
   void LoadCurves(const LabConfiguration& from) {
     Loader loader(from.Run->Items);
-    for (const auto& [name, curves] : {std::pair{"contact-g", &contactG_}, std::pair{"pair-g", &pairG_}}) {
+    keepsOrder_ = std::any_of(from.Run->Items.begin(), from.Run->Items.end(),
+                              [](const SavedItem& item) { return item.Name == "order-counts"; });
+    for (const auto& [name, curves] : {std::pair{"contact-g", &contactG_}, std::pair{"pair-g", &pairG_},
+                                       std::pair{"order", &order_}}) {
+      if (curves == &order_ && !keepsOrder_) continue;
       std::vector<double> sums;
       std::vector<int64_t> counts;
       loader.Reals((std::string(name) + "-sums").c_str(), sums);
       loader.Counts((std::string(name) + "-counts").c_str(), counts);
       if (loader.Error().empty() && !curves->Resume(sums, counts)) loader.Fail(std::string(name) + " not of its classes");
+    }
+    if (loader.Error().empty() && keepsOrder_ && order_.Count() != observed_) {
+      loader.Fail("order parameters not of every sampled configuration");
     }
     resumeError_ = loader.Error();
   }
@@ -899,12 +994,12 @@ class PointRun {
     r.Z = integral > 0 ? CompressibilityFactor(sum_, integral, s_.Discs) : 0.0;
     // From the block values alone, which a checkpoint holds: a finished run taken up again
     // reports its errors anew.
-    const Blocking blocking = BlockingAnalysis(blocks_);
-    r.ZPlainError = MeanOfBlocks(blocks_).Error;
-    r.ZBlockingError = blocking.Error();
-    r.BlockingLength = blocking.Length();
-    r.BlockingConverged = blocking.Converged;
-    r.ZError = std::max(r.ZPlainError, r.ZBlockingError);
+    const RunError error = ErrorOfBlocks(blocks_);
+    r.ZPlainError = error.Plain;
+    r.ZBlockingError = error.Blocking;
+    r.BlockingLength = error.Length;
+    r.BlockingConverged = error.Converged;
+    r.ZError = error.Error;
     r.EnergyDrift = (dynamics_->Kinetic() - kinetic0_) / kinetic0_;
     double px, py;
     dynamics_->Momentum(px, py);
@@ -942,6 +1037,8 @@ class PointRun {
     if (measured_ > 0) {
       r.MeanFreeTime = s_.Discs * r.MeasuredTime / (2.0 * measured_);
       r.MeanFreePath = r.MeanFreeTime * std::sqrt(3.14159265358979323846 * kT / 2);
+      r.MeanFreeTimeError = FreeTimeError();
+      r.MeanFreePathError = r.MeanFreeTimeError * std::sqrt(3.14159265358979323846 * kT / 2);
     }
     r.EnskogFreeTime = 1 / EnskogCollisionRate(s_.Packing, kT, Diameter);
     r.Seconds = secondsBefore_ + Seconds();
@@ -995,6 +1092,11 @@ class PointRun {
   BlockedCurves contactG_{ContactBins};  // g(r) in the classes up to ContactRange
   int pairClasses_ = 0;                  // of the g(r) reported, PairClasses
   BlockedCurves pairG_{0};               // g(r) in those classes
+  // The order parameters by block (OrderValue), unless the run was taken up from a checkpoint
+  // without them: it then goes on without them.
+  BlockedCurves order_{OrderValues};
+  bool keepsOrder_ = true;
+  std::vector<int64_t> closedAt_;  // the classic model's measured collisions at each block's close
   std::vector<double> wayX_, wayY_, lastX_, lastY_, firstX_, firstY_;  // [length]
   double sampledFrom_ = 0, sampledUntil_ = 0;  // [time]
   bool complete_ = true;

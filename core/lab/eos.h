@@ -168,6 +168,36 @@ struct EosResult {
   /// Mean squared displacement over the measuring time (followed across the joined edges
   /// from sample to sample) [length^2], and the diffusion coefficient MSD / (4 t) [length^2/time].
   double MeanSquaredDisplacement = 0, Diffusion = 0;
+  // The observables' errors. Of a run, the error it quotes for Z (ErrorOfBlocks: the larger
+  // of the plain and the blocking error) of the observable's values in the blocks of Z; of a
+  // point's replicas, the larger of their errors combined and their spread (as Z's).
+  /// Configurations in the order parameters' sums by block, from which the figures from
+  /// Psi6Error to LocalPsi4Error come: every sampled one. 0 where none was sampled or the
+  /// run was taken up from a checkpoint of a lab that kept no such sums (those figures are
+  /// then not measured, and eos.csv leaves them empty); of a point, the replicas' sum when
+  /// every replica has them, else 0.
+  int64_t OrderSamples = 0;
+  double Psi6Error = 0;         ///< of Psi6: the blocks' mean |Psi6|
+  double Psi4Error = 0;         ///< of Psi4: the blocks' mean |Psi4|
+  /// Of Psi6Susceptibility: the blocks' values of it to first order about the run's means,
+  /// N (<|Psi6|^2>_b - 2 <|Psi6|> <|Psi6|>_b + <|Psi6|>^2), whose spread is that of the
+  /// susceptibility (a block of one configuration has none of its own).
+  double Psi6SusceptibilityError = 0;
+  double Psi4Susceptibility = 0;       ///< N (<|Psi4|^2> - <|Psi4|>^2)
+  double Psi4SusceptibilityError = 0;  ///< as Psi6SusceptibilityError
+  /// Mean local orders <|psi6(j)|> and <|psi4(j)|> over the discs and the sampled
+  /// configurations (LocalBondOrder): near 1 wherever the neighbours are ordered, even
+  /// where the orientation of the order wanders and the global |Psi6| is small.
+  double LocalPsi6 = 0, LocalPsi6Error = 0;
+  double LocalPsi4 = 0, LocalPsi4Error = 0;
+  /// Of MeanFreeTime: the blocks' own mean free times, N t_b / (2 C_b) from their ends
+  /// (EosBlock::End) and collisions; of the classic model, blocks of equal time, the
+  /// collisions each held [time].
+  double MeanFreeTimeError = 0;
+  double MeanFreePathError = 0;  ///< MeanFreeTimeError times the mean speed [length]
+  /// Of MeanSquaredDisplacement and Diffusion: 0 for a run (one run follows each disc once;
+  /// it has no blocks of its own), of a point of two or more replicas their spread.
+  double MeanSquaredDisplacementError = 0, DiffusionError = 0;
   bool ZDrifting() const;       ///< Z of the two halves differ beyond their errors
   bool Psi6Drifting() const;    ///< |Psi6| of the two halves differ beyond their errors
   /// Had not settled: Z or |Psi6| drifting, or the settling ended at its limit.

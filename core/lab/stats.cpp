@@ -190,6 +190,17 @@ Blocking BlockingAnalysis(const std::vector<double>& blocks) {
   return b;
 }
 
+RunError ErrorOfBlocks(const std::vector<double>& blocks) {
+  const Blocking blocking = BlockingAnalysis(blocks);
+  RunError e;
+  e.Plain = MeanOfBlocks(blocks).Error;
+  e.Blocking = blocking.Error();
+  e.Length = blocking.Length();
+  e.Converged = blocking.Converged;
+  e.Error = std::max(e.Plain, e.Blocking);
+  return e;
+}
+
 Halves HalvesOf(const std::vector<double>& values) {
   Halves h;
   const size_t n = values.size(), half = n / 2;

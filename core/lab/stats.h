@@ -121,6 +121,21 @@ struct Blocking {
 /// error is a lower bound.
 Blocking BlockingAnalysis(const std::vector<double>& blocks);
 
+/// The error a run quotes for the mean of its block values, as it does for Z: the larger of
+/// the plain standard error (MeanOfBlocks) and the blocking analysis's (BlockingAnalysis).
+/// Blocks shorter than the correlation time make the plain error too small and the blocking
+/// grows it; where the blocks are independent already, the blocking's error comes from fewer,
+/// longer blocks and scatters about the plain one, half the time below it, so the larger never
+/// quotes less than the plain error. Not converged, both are lower bounds.
+struct RunError {
+  double Error = 0;        ///< the one quoted: the larger of Plain and Blocking
+  double Plain = 0;        ///< standard error of the mean of the block values
+  double Blocking = 0;     ///< the blocking analysis's error (Blocking::Error)
+  int Length = 0;          ///< blocks merged into each at the level it chose (Blocking::Length)
+  bool Converged = false;  ///< the analysis found blocks long enough to be independent
+};
+RunError ErrorOfBlocks(const std::vector<double>& blocks);
+
 /// The means of the first and the second half of a series of block values and the standard
 /// error of their difference, to tell a run still drifting from a settled one.
 struct Halves {

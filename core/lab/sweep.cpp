@@ -6,6 +6,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/lab/stats.h"
 
@@ -152,6 +154,49 @@ void CombinePairs(const std::vector<EosResult>& replicas, EosResult& s) {
   }
 }
 
+// The other observables' errors of the replicas together (ReplicaError), and the figures of
+// the order parameters' sums by block only where every replica has them.
+void CombineObservableErrors(const std::vector<EosResult>& replicas, EosResult& s) {
+  const bool ordered = std::all_of(replicas.begin(), replicas.end(), [](const EosResult& r) { return r.OrderSamples > 0; });
+  s.OrderSamples = 0;
+  for (const EosResult& r : replicas) s.OrderSamples += ordered ? r.OrderSamples : 0;
+  using Field = double EosResult::*;
+  const std::pair<Field, Field> ordering[] = {
+      {&EosResult::Psi6, &EosResult::Psi6Error},
+      {&EosResult::Psi4, &EosResult::Psi4Error},
+      {&EosResult::Psi6Susceptibility, &EosResult::Psi6SusceptibilityError},
+      {&EosResult::Psi4Susceptibility, &EosResult::Psi4SusceptibilityError},
+      {&EosResult::LocalPsi6, &EosResult::LocalPsi6Error},
+      {&EosResult::LocalPsi4, &EosResult::LocalPsi4Error}};
+  const std::pair<Field, Field> others[] = {
+      {&EosResult::MeanFreeTime, &EosResult::MeanFreeTimeError},
+      {&EosResult::MeanFreePath, &EosResult::MeanFreePathError},
+      {&EosResult::MeanSquaredDisplacement, &EosResult::MeanSquaredDisplacementError},
+      {&EosResult::Diffusion, &EosResult::DiffusionError}};
+  const auto combine = [&](Field value, Field error) {
+    std::vector<double> values, errors;
+    for (const EosResult& r : replicas) {
+      values.push_back(r.*value);
+      errors.push_back(r.*error);
+    }
+    s.*error = ReplicaError(values, errors);
+  };
+  for (const auto& [value, error] : ordering) {
+    if (ordered) {
+      combine(value, error);
+    } else {
+      s.*error = 0;
+    }
+  }
+  // The means of the figures that only the sums by block give (the others' are Combine's).
+  for (Field value : {&EosResult::Psi4Susceptibility, &EosResult::LocalPsi6, &EosResult::LocalPsi4}) {
+    double sum = 0;
+    for (const EosResult& r : replicas) sum += ordered ? r.*value : 0.0;
+    s.*value = sum / static_cast<double>(replicas.size());
+  }
+  for (const auto& [value, error] : others) combine(value, error);
+}
+
 EosPoint Combine(std::vector<EosResult> replicas) {
   EosPoint p;
   p.Replicas = std::move(replicas);
@@ -197,6 +242,7 @@ EosPoint Combine(std::vector<EosResult> replicas) {
     s.*field = sum / count;
   }
   CombinePairs(p.Replicas, s);
+  CombineObservableErrors(p.Replicas, s);
   s.ZError = std::sqrt(squares) / count;
   s.ZPlainError = std::sqrt(plainSquares) / count;
   s.ZBlockingError = std::sqrt(blockingSquares) / count;

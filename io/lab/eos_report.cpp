@@ -201,7 +201,11 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                             "g_contact", "Z_contact", "mean_free_time", "enskog_free_time",
                             "mean_free_path", "msd", "diffusion", "settle_windows", "steady",
                             "finite_size", "g_contact_error", "Z_contact_error", "Z_plain_error",
-                            "Z_blocking_error", "Z_blocking_length", "Z_blocking_converged"});
+                            "Z_blocking_error", "Z_blocking_length", "Z_blocking_converged", "psi4_error",
+                            "psi6_mean_error", "psi6_susceptibility_error", "psi4_susceptibility",
+                            "psi4_susceptibility_error", "local_psi6", "local_psi6_error", "local_psi4",
+                            "local_psi4_error", "mean_free_time_error", "mean_free_path_error", "msd_error",
+                            "diffusion_error"});
   for (const EosPoint& p : points) {
     const EosResult& r = p.Summary;
     ReferenceZ reference;
@@ -212,6 +216,10 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
     const bool measuredPsi6 = r.Psi6Samples > 0;
     // The configurations' observables, where configurations were sampled (exact model).
     const auto observed = [&](double value) { return measuredPsi6 ? textfile::ShortestReal(value) : std::string(); };
+    // The order parameters' figures from their sums by block, where every replica kept them.
+    const auto ordered = [&](double value) { return r.OrderSamples > 0 ? observed(value) : std::string(); };
+    // The spread of the replicas' displacements, where there are two or more.
+    const auto spread = [&](double value) { return p.Replicas.size() >= 2 ? observed(value) : std::string(); };
     csv += CsvRow({LabModelName(r.Model), textfile::ShortestReal(r.Packing), std::to_string(r.Discs),
                    textfile::ShortestReal(r.Z), textfile::ShortestReal(p.Error()), textfile::ShortestReal(HendersonZ(r.Packing)),
                    known ? textfile::ShortestReal(reference.Z) : "", known ? reference.Source : "",
@@ -238,7 +246,12 @@ std::string EosCsv(const std::vector<EosPoint>& points, const SweepPlan& plan) {
                    known ? (reference.FiniteSize ? "1" : "0") : "", observed(r.ContactGError),
                    observed(r.ZContactError), textfile::ShortestReal(r.ZPlainError),
                    textfile::ShortestReal(r.ZBlockingError), std::to_string(r.BlockingLength),
-                   r.BlockingConverged ? "1" : "0"});
+                   r.BlockingConverged ? "1" : "0", ordered(r.Psi4Error), ordered(r.Psi6Error),
+                   ordered(r.Psi6SusceptibilityError), ordered(r.Psi4Susceptibility),
+                   ordered(r.Psi4SusceptibilityError), ordered(r.LocalPsi6), ordered(r.LocalPsi6Error),
+                   ordered(r.LocalPsi4), ordered(r.LocalPsi4Error), textfile::ShortestReal(r.MeanFreeTimeError),
+                   textfile::ShortestReal(r.MeanFreePathError), spread(r.MeanSquaredDisplacementError),
+                   spread(r.DiffusionError)});
   }
   return csv;
 }
@@ -306,8 +319,9 @@ ReplicaColumn Real(const char* name, double EosResult::*field) {
           [field](const std::string& t, SweepRun&, EosResult& r) { return textfile::ParseReal(t, r.*field); }};
 }
 
-// The columns of the blocking analysis at the end of replicas.csv.
-constexpr size_t BlockingColumns = 4;
+// The columns the lab added at the end of replicas.csv, the last first: the observables'
+// errors, and before them the blocking analysis's.
+constexpr size_t ObservableErrorColumns = 14, BlockingColumns = 4;
 
 const std::vector<ReplicaColumn>& ReplicaColumns() {
   static const std::vector<ReplicaColumn> columns = {
@@ -377,6 +391,18 @@ const std::vector<ReplicaColumn>& ReplicaColumns() {
       Real("Z_plain_error", &EosResult::ZPlainError), Real("Z_blocking_error", &EosResult::ZBlockingError),
       Whole("Z_blocking_length", &EosResult::BlockingLength),
       Whole("Z_blocking_converged", &EosResult::BlockingConverged),
+      // The observables' errors, last (ObservableErrorColumns).
+      Whole("order_samples", &EosResult::OrderSamples), Real("psi4_error", &EosResult::Psi4Error),
+      Real("psi6_mean_error", &EosResult::Psi6Error),
+      Real("psi6_susceptibility_error", &EosResult::Psi6SusceptibilityError),
+      Real("psi4_susceptibility", &EosResult::Psi4Susceptibility),
+      Real("psi4_susceptibility_error", &EosResult::Psi4SusceptibilityError),
+      Real("local_psi6", &EosResult::LocalPsi6), Real("local_psi6_error", &EosResult::LocalPsi6Error),
+      Real("local_psi4", &EosResult::LocalPsi4), Real("local_psi4_error", &EosResult::LocalPsi4Error),
+      Real("mean_free_time_error", &EosResult::MeanFreeTimeError),
+      Real("mean_free_path_error", &EosResult::MeanFreePathError),
+      Real("msd_error", &EosResult::MeanSquaredDisplacementError),
+      Real("diffusion_error", &EosResult::DiffusionError),
   };
   return columns;
 }
@@ -402,12 +428,20 @@ bool ReadReplicaCsv(const std::string& text, std::vector<ReadRun>& runs, std::st
   std::vector<std::string> expected = {"run", "runs"};
   for (const ReplicaColumn& c : ReplicaColumns()) expected.push_back(c.Name);
   if (!std::getline(lines, line) || SplitRow(line) != expected) {
-    // The header of the lab before the blocking analysis, which ended before its columns:
-    // its runs have no blocking to merge, but their checkpoints can give it.
-    const std::vector<std::string> older(expected.begin(), expected.end() - BlockingColumns);
-    error = SplitRow(line) == older
+    // The header of the lab before the observables' errors, or before the blocking analysis
+    // too, which ended before their columns: its runs have not those figures to merge, but
+    // their checkpoints can give them.
+    const std::vector<std::string> header = SplitRow(line);
+    const auto olderBy = [&](size_t columns) {
+      return header == std::vector<std::string>(expected.begin(), expected.end() - columns);
+    };
+    error = olderBy(ObservableErrorColumns + BlockingColumns)
                 ? "line 1: replicas.csv of an older lab, without the blocking analysis's columns "
                   "(Z_plain_error and after): take its runs up with --resume (their checkpoints) "
+                  "to write it anew"
+            : olderBy(ObservableErrorColumns)
+                ? "line 1: replicas.csv of an older lab, without the observables' errors "
+                  "(order_samples and after): take its runs up with --resume (their checkpoints) "
                   "to write it anew"
                 : "line 1: not the header of replicas.csv";
     return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -58,6 +59,20 @@ TEST(LabReplicas, EveryFigureReadsBackExactly) {
   r.ZBlockingError = std::nextafter(0.5, 1.0);
   r.BlockingLength = 2048;
   r.BlockingConverged = true;
+  // The observables' figures, each a value of its own that no other column holds.
+  using Field = double EosResult::*;
+  const Field observables[] = {&EosResult::Psi4, &EosResult::Psi6, &EosResult::Psi6Susceptibility,
+                               &EosResult::ContactG, &EosResult::ZContact, &EosResult::MeanFreeTime,
+                               &EosResult::EnskogFreeTime, &EosResult::MeanFreePath,
+                               &EosResult::MeanSquaredDisplacement, &EosResult::Diffusion,
+                               &EosResult::Psi4Error, &EosResult::Psi6Error, &EosResult::Psi6SusceptibilityError,
+                               &EosResult::Psi4Susceptibility, &EosResult::Psi4SusceptibilityError,
+                               &EosResult::LocalPsi6, &EosResult::LocalPsi6Error, &EosResult::LocalPsi4,
+                               &EosResult::LocalPsi4Error, &EosResult::MeanFreeTimeError,
+                               &EosResult::MeanFreePathError, &EosResult::MeanSquaredDisplacementError,
+                               &EosResult::DiffusionError};
+  for (size_t k = 0; k < std::size(observables); ++k) r.*observables[k] = 1.0 / (k + 3) + 1e-17 * k;
+  r.OrderSamples = 8589934593;
   const std::string csv = ReplicaCsv({run}, {r}, 9);
   std::vector<ReadRun> read;
   std::string error;
@@ -92,13 +107,19 @@ TEST(LabReplicas, EveryFigureReadsBackExactly) {
                            &EosResult::SpeedSamples, &EosResult::Psi6Samples}) {
     EXPECT_EQ(b.*field, r.*field);
   }
+  for (const Field field : observables) EXPECT_EQ(b.*field, r.*field);
+  EXPECT_EQ(b.OrderSamples, r.OrderSamples);
   EXPECT_EQ(b.SpeedDegrees, 19);
   EXPECT_EQ(b.Complete, false);
   EXPECT_EQ(b.BlockingLength, 2048);
   EXPECT_EQ(b.BlockingConverged, true);
-  // The blocking's columns come after all the others, which keep their places.
+  // The blocking's columns come after all the others, which keep their places, and the
+  // observables' errors after them.
   const std::string header = csv.substr(0, csv.find('\r'));
-  const std::string last = "Z_contact_error,Z_plain_error,Z_blocking_error,Z_blocking_length,Z_blocking_converged";
+  const std::string last = "Z_contact_error,Z_plain_error,Z_blocking_error,Z_blocking_length,Z_blocking_converged,"
+                           "order_samples,psi4_error,psi6_mean_error,psi6_susceptibility_error,psi4_susceptibility,"
+                           "psi4_susceptibility_error,local_psi6,local_psi6_error,local_psi4,local_psi4_error,"
+                           "mean_free_time_error,mean_free_path_error,msd_error,diffusion_error";
   ASSERT_GT(header.size(), last.size());
   EXPECT_EQ(header.substr(header.size() - last.size()), last);
   // Written again, the same bytes.
@@ -146,6 +167,12 @@ TEST(LabReplicas, FilesThatAreNotOneAreRefusedWithTheLine) {
   EXPECT_NE(error.find("--resume"), std::string::npos) << error;
   EXPECT_FALSE(ReadReplicaCsv(header.substr(0, cut) + ",Z_plain_error\r\n", read, error));
   EXPECT_EQ(error, "line 1: not the header of replicas.csv");
+  // One of the lab before the observables' errors (its header ended at Z_blocking_converged).
+  const size_t errors = header.find(",order_samples");
+  ASSERT_NE(errors, std::string::npos);
+  EXPECT_FALSE(ReadReplicaCsv(header.substr(0, errors) + "\r\n", read, error));
+  EXPECT_NE(error.find("line 1: replicas.csv of an older lab, without the observables' errors"), std::string::npos)
+      << error;
 }
 
 // gr-replicas.csv: every class of every run's g(r) back exactly, to the run of its index;

@@ -125,11 +125,11 @@ TEST(LabReport, TheErrorsOfZInTheTableAndEosCsv) {
     std::getline(lines, first);
     std::getline(lines, second);
     const std::vector<std::string> header = Cells(first), values = Cells(second);
-    ASSERT_EQ(header.size(), 55u);
+    ASSERT_GE(header.size(), 55u);  // the observables' errors after them (ObservablesErrorsInEosCsv)
     EXPECT_EQ(header[50], "Z_contact_error");
     const std::vector<std::string> names = {"Z_plain_error", "Z_blocking_error", "Z_blocking_length",
                                             "Z_blocking_converged"};
-    EXPECT_EQ(std::vector<std::string>(header.begin() + 51, header.end()), names);
+    EXPECT_EQ(std::vector<std::string>(header.begin() + 51, header.begin() + 55), names);
     EXPECT_EQ(std::stod(values[4]), std::stod(values[30]));  // Z_error is the block error here
     EXPECT_NEAR(std::stod(values[30]), 0.003 / std::sqrt(2.0), 1e-15);
     EXPECT_NEAR(std::stod(values[51]), std::sqrt(0.001 * 0.001 + 0.002 * 0.002) / 2, 1e-15);

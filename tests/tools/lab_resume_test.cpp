@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,17 +23,19 @@ harness::Run RunLab(const std::string& dir, const std::string& args) {
   return harness::RunTool(dir, HS_LAB_EXE, args);
 }
 
-// A CSV file without the columns of the wall clock (seconds, collisions_per_second).
-std::string Untimed(const std::string& path) {
+// A CSV file without the columns of the wall clock (seconds, collisions_per_second), nor
+// those of `without`.
+std::string Untimed(const std::string& path, const std::set<std::string>& without = {}) {
   std::istringstream lines(harness::ReadFile(path));
   std::vector<bool> keep;
   std::string out;
   for (std::string line; std::getline(lines, line);) {
     const std::vector<std::string> cells = harness::CsvCells(line);
     if (keep.empty()) {
-      for (const std::string& name : cells) keep.push_back(name != "seconds\r" && name != "seconds" &&
-                                                           name != "collisions_per_second" &&
-                                                           name != "collisions_per_second\r");
+      for (std::string name : cells) {
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        keep.push_back(name != "seconds" && name != "collisions_per_second" && !without.count(name));
+      }
     }
     for (size_t k = 0; k < cells.size(); ++k) {
       if (k >= keep.size() || keep[k]) out += cells[k] + ",";
@@ -73,14 +76,42 @@ int RunAndStop(const std::string& dir, const std::string& args, const std::strin
 }
 
 // A checkpoint's text without its wall-clock time (and so its checksum): the whole state of
-// the run, every double exact.
-std::string StateText(const std::string& path) {
+// the run, every double exact; `orderless`: without the order parameters' sums by block too.
+std::string StateText(const std::string& path, bool orderless = false) {
   std::istringstream lines(harness::ReadFile(path));
   std::string out;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("real seconds ", 0) != 0 && line.rfind("checksum ", 0) != 0) out += line + "\n";
+    const bool order = line.rfind("real order-", 0) == 0 || line.rfind("count order-", 0) == 0;
+    if (line.rfind("real seconds ", 0) != 0 && line.rfind("checksum ", 0) != 0 && !(orderless && order)) {
+      out += line + "\n";
+    }
   }
   return out;
+}
+
+// The columns of the order parameters' figures from their sums by block, which a run taken up
+// from a checkpoint of the lab before them leaves empty (EosResult::OrderSamples).
+const std::set<std::string> OrderColumns = {
+    "order_samples", "psi4_error", "psi6_mean_error", "psi6_susceptibility_error", "psi4_susceptibility",
+    "psi4_susceptibility_error", "local_psi6", "local_psi6_error", "local_psi4", "local_psi4_error"};
+
+// The cells of column `name` of a CSV file's rows (its header left out).
+std::vector<std::string> Column(const std::string& path, const std::string& name) {
+  std::istringstream lines(harness::ReadFile(path));
+  std::vector<std::string> cells;
+  size_t at = std::string::npos;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::vector<std::string> row = harness::CsvCells(line);
+    if (at == std::string::npos) {
+      for (size_t k = 0; k < row.size(); ++k) at = row[k] == name ? k : at;
+      EXPECT_NE(at, std::string::npos) << name;
+      if (at == std::string::npos) return cells;
+    } else {
+      cells.push_back(at < row.size() ? row[at] : "(none)");
+    }
+  }
+  return cells;
 }
 
 TEST(LabResume, AKilledSweepTakenUpWritesTheFilesOfOneRunStraightThrough) {
@@ -147,8 +178,10 @@ TEST(LabResume, AKilledSweepTakenUpWritesTheFilesOfOneRunStraightThrough) {
 // Checkpoints written by the lab before its errors had a blocking analysis (of version 2,
 // like today's; tests/tools/lab_checkpoints/README.md says how they were made), at the end of
 // a run and in its measurement, taken up by this lab with the same command: the files of its
-// own run straight through, the blocking's figures (from the block values the checkpoint
-// holds) included, and the same checkpoint at the end.
+// own run straight through, the blocking's figures and the free time's error (from the
+// block values and the series the checkpoint holds) included, and the same checkpoint at the
+// end. Only the order parameters' figures from their sums by block, which such a checkpoint
+// has not, are left empty, and its run goes on without those sums.
 TEST(LabResume, TakesUpTheCheckpointsOfTheLabBeforeItsBlockingAnalysis) {
   const std::string dir = harness::FreshDir();
   const std::string command =
@@ -165,18 +198,26 @@ TEST(LabResume, TakesUpTheCheckpointsOfTheLabBeforeItsBlockingAnalysis) {
     const harness::Run resumed = RunLab(dir, command + " --resume --out " + phase);
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
     for (const char* file : {"eos.csv", "replicas.csv", "series.csv", "gr-eta0.3.csv"}) {
-      EXPECT_EQ(Untimed(out + "/" + file), Untimed(dir + "/straight/" + file)) << file;
+      EXPECT_EQ(Untimed(out + "/" + file, OrderColumns), Untimed(dir + "/straight/" + file, OrderColumns)) << file;
     }
+    for (const std::string& name : OrderColumns) {
+      SCOPED_TRACE(name);
+      if (name != "order_samples") {
+        EXPECT_EQ(Column(out + "/eos.csv", name), std::vector<std::string>{""});
+        EXPECT_NE(Column(dir + "/straight/eos.csv", name), std::vector<std::string>{""});
+      }
+      EXPECT_EQ(Column(out + "/replicas.csv", name), std::vector<std::string>{"0"});
+      EXPECT_NE(Column(dir + "/straight/replicas.csv", name), std::vector<std::string>{"0"});
+    }
+    EXPECT_NE(Column(out + "/eos.csv", "mean_free_time_error"), std::vector<std::string>{"0"});
     for (const char* file : {"eos.png", "snapshot-eta0.3-seed1.png"}) {
       EXPECT_EQ(harness::ReadFile(out + "/" + file), harness::ReadFile(dir + "/straight/" + file)) << file;
     }
-    EXPECT_EQ(StateText(out + "/configuration-0.txt"), StateText(dir + "/straight/configuration-0.txt"));
+    EXPECT_EQ(StateText(out + "/configuration-0.txt"), StateText(dir + "/straight/configuration-0.txt", true));
     EXPECT_EQ(resumed.out.substr(0, resumed.out.find("Wrote")), straight.out.substr(0, straight.out.find("Wrote")));
   }
   // The blocking's columns are there and filled: 64 blocks of an uncorrelated fluid converge.
-  const std::string replicas = harness::ReadFile(dir + "/straight/replicas.csv");
-  EXPECT_NE(replicas.find(",Z_blocking_converged\r\n"), std::string::npos);
-  EXPECT_NE(replicas.find(",1\r\n"), std::string::npos) << replicas;
+  EXPECT_EQ(Column(dir + "/straight/replicas.csv", "Z_blocking_converged"), std::vector<std::string>{"1"});
 }
 
 TEST(LabResume, RefusesACheckpointThatDoesNotFitTheCommand) {

@@ -144,7 +144,16 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   as for Z), Z_plain_error (the standard error of the block averages), Z_blocking_error
   (the blocking analysis's), Z_blocking_length (blocks merged into each at the length it
   chose: the longest of the replicas), Z_blocking_converged (1 if every replica's analysis
-  found independent blocks); Z_error and Z_block_error use the larger of the first two.
+  found independent blocks); Z_error and Z_block_error use the larger of the first two;
+  then the observables' errors, each as Z's (the larger of the plain and the blocking error
+  of its values in the blocks of Z; of several replicas the larger of that and their
+  spread): psi4_error, psi6_mean_error, psi6_susceptibility_error, psi4_susceptibility
+  (N (<|Psi4|^2> - <|Psi4|>^2)), psi4_susceptibility_error, local_psi6, local_psi6_error,
+  local_psi4, local_psi4_error (<|psi6(j)|> and <|psi4(j)|> over the discs and the
+  sampled configurations), mean_free_time_error, mean_free_path_error (from the blocks'
+  own mean free times), msd_error, diffusion_error (the replicas' spread, empty for one
+  replica: a run has no error of its own for them); the order parameters' columns are
+  empty where a run was taken up from a checkpoint of a lab before them.
   The table after its rows: g(d) and Z_contact with their errors beside the virial Z.
 
 gr-eta0.7.csv (one per packing fraction of the exact model; in this name and the others
@@ -167,9 +176,11 @@ snapshot-eta0.7-seed1.png (one per run of the exact model, unless --no-snapshots
 replicas.csv, one row per run: run, runs, model, start, eta, discs, seed,
   requested_collisions, equilibrate_per_disc, blocks, then the run's own figures as in
   eos.csv, and Z_first_half, Z_second_half, Z_halves_error, psi6_first_half,
-  psi6_second_half, psi6_halves_error, psi6_samples, the observables and the run's
-  Z_plain_error, Z_blocking_error, Z_blocking_length and Z_blocking_converged; every
-  number exactly, so that merge gives the files of one run.
+  psi6_second_half, psi6_halves_error, psi6_samples, the observables, the run's
+  Z_plain_error, Z_blocking_error, Z_blocking_length and Z_blocking_converged, then
+  order_samples (configurations in the order parameters' sums by block, 0 without them)
+  and the observables' errors as in eos.csv; every number exactly, so that merge gives
+  the files of one run.
 
 series.csv (with --series), one row per block of every run: run, model, eta, seed, block,
   end (time from the start of the measurement), Z, kT. series-exact-eta0.7-seed1.png (and

@@ -32,6 +32,10 @@ std::vector<double> Figures(const EosResult& r) {
                            r.MeanSquaredDisplacement, r.Diffusion};
   f.insert(f.end(), {r.ContactGError, r.ZContactError, r.ZPlainError, r.ZBlockingError,
                      static_cast<double>(r.BlockingLength), static_cast<double>(r.BlockingConverged)});
+  f.insert(f.end(), {static_cast<double>(r.OrderSamples), r.Psi6Error, r.Psi4Error, r.Psi6SusceptibilityError,
+                     r.Psi4Susceptibility, r.Psi4SusceptibilityError, r.LocalPsi6, r.LocalPsi6Error, r.LocalPsi4,
+                     r.LocalPsi4Error, r.MeanFreeTimeError, r.MeanFreePathError, r.MeanSquaredDisplacementError,
+                     r.DiffusionError});
   f.insert(f.end(), r.PairG.begin(), r.PairG.end());
   f.insert(f.end(), r.PairGError.begin(), r.PairGError.end());
   for (const EosBlock& b : r.Series) f.insert(f.end(), {b.End, b.Z, b.KT});

@@ -220,6 +220,17 @@ TEST(Lab, ASeedGivesTheSameFilesApartFromTheClock) {
 
 TEST(Lab, HelpExplainsEveryOptionAndOutput) {
   const std::string dir = harness::FreshDir();
+  // Every column of eos.csv, and the one of replicas.csv the lab added after them.
+  ASSERT_EQ(RunLab(dir, "eos --n 16 --eta 0.3 --collisions 200 --equilibrate 5 --out columns").exitCode, 0);
+  std::string header = harness::ReadFile(dir + "/columns/eos.csv");
+  header = header.substr(0, header.find('\r'));
+  std::vector<std::string> columns = harness::CsvCells(header);
+  ASSERT_GT(columns.size(), 60u);
+  columns.push_back("order_samples");
+  for (const char* args : {"--help", "eos --help"}) {
+    const std::string out = RunLab(dir, args).out;
+    for (const std::string& column : columns) EXPECT_NE(out.find(column), std::string::npos) << args << ": " << column;
+  }
   for (const char* args : {"--help", "eos --help"}) {
     const harness::Run r = RunLab(dir, args);
     EXPECT_EQ(r.exitCode, 0);
@@ -349,6 +360,21 @@ TEST(Lab, ShardsMergedGiveTheFilesOfOneRun) {
   for (const char* file : {"eos.csv", "replicas.csv"}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(WithoutTiming(dir + "/whole/" + file), WithoutTiming(dir + "/merged/" + file));
+  }
+  // The observables' errors are among what merge gives: filled, for the exact model the order
+  // parameters' too, and of the classic model (no configurations sampled) only the free time's.
+  const auto points = ReadCsv(dir + "/merged/eos.csv");
+  ASSERT_EQ(points.size(), 4u);
+  for (const auto& point : points) {
+    const bool exact = point.at("model") == "exact";
+    for (const char* column : {"psi4_error", "psi6_mean_error", "psi6_susceptibility_error", "psi4_susceptibility",
+                               "psi4_susceptibility_error", "local_psi6", "local_psi6_error", "local_psi4",
+                               "local_psi4_error", "msd_error", "diffusion_error"}) {
+      EXPECT_EQ(point.at(column).empty(), !exact) << point.at("model") << " " << column;
+    }
+    for (const char* column : {"mean_free_time_error", "mean_free_path_error"}) {
+      EXPECT_GT(std::stod(point.at(column)), 0) << point.at("model") << " " << column;
+    }
   }
   // The pair distributions, their pictures, the snapshots, the block series and their
   // pictures: the same files, byte for byte, and no other.

@@ -139,8 +139,9 @@ TEST(LabObservableErrors, ARunsErrorsAreThoseOfItsBlocksValues) {
   }
 }
 
-// The errors are honest: about the spread between independent runs (8 seeds: their standard
-// deviation is known to about 25 %), for a fluid and at the onset of order.
+// The errors are honest: about the spread between independent runs (16 seeds: their standard
+// deviation is known to about 18 %; the ratios lie between 0.62 and 1.26 here), for a fluid
+// and at the onset of order.
 TEST(LabObservableErrors, AboutTheSpreadOfIndependentRuns) {
   for (double eta : {0.5, 0.68}) {
     SCOPED_TRACE(eta);
@@ -149,7 +150,7 @@ TEST(LabObservableErrors, AboutTheSpreadOfIndependentRuns) {
     plan.Settings.Collisions = 100000;
     plan.Settings.EquilibrationPerDisc = 200;
     plan.Packings = {eta};
-    plan.Seeds = {1, 2, 3, 4, 5, 6, 7, 8};
+    plan.Seeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const std::vector<EosResult> runs = RunSweep(SweepRuns(plan), 4, {});
     using Field = double EosResult::*;
     const struct {

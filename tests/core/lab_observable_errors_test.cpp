@@ -21,6 +21,27 @@
 
 namespace {
 
+// Each observable with its error, and whether a run has one of its own (msd and diffusion
+// have not: one run follows each disc once).
+struct Observable {
+  const char* Name;
+  double EosResult::*Value;
+  double EosResult::*Error;
+  bool OfARun;
+};
+const Observable Observables[] = {
+    {"psi6", &EosResult::Psi6, &EosResult::Psi6Error, true},
+    {"psi4", &EosResult::Psi4, &EosResult::Psi4Error, true},
+    {"psi6 susceptibility", &EosResult::Psi6Susceptibility, &EosResult::Psi6SusceptibilityError, true},
+    {"psi4 susceptibility", &EosResult::Psi4Susceptibility, &EosResult::Psi4SusceptibilityError, true},
+    {"local psi6", &EosResult::LocalPsi6, &EosResult::LocalPsi6Error, true},
+    {"local psi4", &EosResult::LocalPsi4, &EosResult::LocalPsi4Error, true},
+    {"mean free time", &EosResult::MeanFreeTime, &EosResult::MeanFreeTimeError, true},
+    {"mean free path", &EosResult::MeanFreePath, &EosResult::MeanFreePathError, true},
+    {"msd", &EosResult::MeanSquaredDisplacement, &EosResult::MeanSquaredDisplacementError, false},
+    {"diffusion", &EosResult::Diffusion, &EosResult::DiffusionError, false},
+};
+
 // The error quoted for the mean of block values, as the lab's rule says it: the larger of the
 // plain and the blocking analysis's.
 double Quoted(const std::vector<double>& blocks) {
@@ -152,26 +173,14 @@ TEST(LabObservableErrors, AboutTheSpreadOfIndependentRuns) {
     plan.Packings = {eta};
     plan.Seeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const std::vector<EosResult> runs = RunSweep(SweepRuns(plan), 4, {});
-    using Field = double EosResult::*;
-    const struct {
-      const char* name;
-      Field value, error;
-    } cases[] = {
-        {"psi6", &EosResult::Psi6, &EosResult::Psi6Error},
-        {"psi4", &EosResult::Psi4, &EosResult::Psi4Error},
-        {"psi6 susceptibility", &EosResult::Psi6Susceptibility, &EosResult::Psi6SusceptibilityError},
-        {"psi4 susceptibility", &EosResult::Psi4Susceptibility, &EosResult::Psi4SusceptibilityError},
-        {"local psi6", &EosResult::LocalPsi6, &EosResult::LocalPsi6Error},
-        {"local psi4", &EosResult::LocalPsi4, &EosResult::LocalPsi4Error},
-        {"mean free time", &EosResult::MeanFreeTime, &EosResult::MeanFreeTimeError},
-    };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.name);
+    for (const Observable& o : Observables) {
+      if (!o.OfARun) continue;
+      SCOPED_TRACE(o.Name);
       double mean = 0, squares = 0, errors = 0;
-      for (const EosResult& r : runs) mean += r.*c.value / runs.size();
+      for (const EosResult& r : runs) mean += r.*o.Value / runs.size();
       for (const EosResult& r : runs) {
-        squares += (r.*c.value - mean) * (r.*c.value - mean) / (runs.size() - 1);
-        errors += r.*c.error * r.*c.error / runs.size();
+        squares += (r.*o.Value - mean) * (r.*o.Value - mean) / (runs.size() - 1);
+        errors += r.*o.Error * r.*o.Error / runs.size();
       }
       const double ratio = std::sqrt(errors / squares);
       EXPECT_GT(ratio, 0.5);
@@ -187,18 +196,9 @@ EosResult Replica(uint64_t seed, double value, double error) {
   r.Seed = seed;
   r.OrderSamples = 10;
   r.Psi6Samples = 10;
-  using Field = double EosResult::*;
-  for (const auto& [v, e] : std::vector<std::pair<Field, Field>>{
-           {&EosResult::Psi6, &EosResult::Psi6Error}, {&EosResult::Psi4, &EosResult::Psi4Error},
-           {&EosResult::Psi6Susceptibility, &EosResult::Psi6SusceptibilityError},
-           {&EosResult::Psi4Susceptibility, &EosResult::Psi4SusceptibilityError},
-           {&EosResult::LocalPsi6, &EosResult::LocalPsi6Error}, {&EosResult::LocalPsi4, &EosResult::LocalPsi4Error},
-           {&EosResult::MeanFreeTime, &EosResult::MeanFreeTimeError},
-           {&EosResult::MeanFreePath, &EosResult::MeanFreePathError},
-           {&EosResult::MeanSquaredDisplacement, &EosResult::MeanSquaredDisplacementError},
-           {&EosResult::Diffusion, &EosResult::DiffusionError}}) {
-    r.*v = value;
-    r.*e = error;
+  for (const Observable& o : Observables) {
+    r.*o.Value = value;
+    r.*o.Error = o.OfARun ? error : 0.0;
   }
   return r;
 }
@@ -207,33 +207,19 @@ EosResult Replica(uint64_t seed, double value, double error) {
 // or their spread, sd / sqrt(R), whichever is larger; msd and diffusion have no error of a
 // run, so the spread alone.
 TEST(LabObservableErrors, APointTakesTheLargerOfTheRunsErrorsAndTheirSpread) {
-  using Field = double EosResult::*;
-  const struct {
-    const char* name;
-    Field value, error;
-  } fields[] = {
-      {"psi6", &EosResult::Psi6, &EosResult::Psi6Error},
-      {"psi4", &EosResult::Psi4, &EosResult::Psi4Error},
-      {"psi6 susceptibility", &EosResult::Psi6Susceptibility, &EosResult::Psi6SusceptibilityError},
-      {"psi4 susceptibility", &EosResult::Psi4Susceptibility, &EosResult::Psi4SusceptibilityError},
-      {"local psi6", &EosResult::LocalPsi6, &EosResult::LocalPsi6Error},
-      {"local psi4", &EosResult::LocalPsi4, &EosResult::LocalPsi4Error},
-      {"mean free time", &EosResult::MeanFreeTime, &EosResult::MeanFreeTimeError},
-      {"mean free path", &EosResult::MeanFreePath, &EosResult::MeanFreePathError},
-      {"msd", &EosResult::MeanSquaredDisplacement, &EosResult::MeanSquaredDisplacementError},
-      {"diffusion", &EosResult::Diffusion, &EosResult::DiffusionError},
-  };
+  // The expected error where the runs have errors, and where they have none (the spread).
   const struct {
     const char* name;
     std::vector<double> values;
-    double runError, expected;
+    double runError, expected, spread;
   } cases[] = {
       // 0.3 and 0.5: sd 0.1414, spread 0.1; errors 0.02 combine to 0.01414.
-      {"the spread", {0.3, 0.5}, 0.02, 0.1},
+      {"the spread", {0.3, 0.5}, 0.02, 0.1, 0.1},
       // 0.40 and 0.41: spread 0.005; errors 0.2 combine to 0.1414.
-      {"the errors", {0.40, 0.41}, 0.2, std::sqrt(2 * 0.2 * 0.2) / 2},
-      {"one replica", {0.4}, 0.03, 0.03},
-      {"three", {0.1, 0.2, 0.6}, 0.01, std::sqrt((0.04 + 0.01 + 0.09) / 2 / 3)},
+      {"the errors", {0.40, 0.41}, 0.2, std::sqrt(2 * 0.2 * 0.2) / 2, 0.005},
+      {"one replica", {0.4}, 0.03, 0.03, 0},
+      {"three", {0.1, 0.2, 0.6}, 0.01, std::sqrt((0.04 + 0.01 + 0.09) / 2 / 3),
+       std::sqrt((0.04 + 0.01 + 0.09) / 2 / 3)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,12 +227,12 @@ TEST(LabObservableErrors, APointTakesTheLargerOfTheRunsErrorsAndTheirSpread) {
     for (size_t k = 0; k < c.values.size(); ++k) replicas.push_back(Replica(k + 1, c.values[k], c.runError));
     const EosResult s = CombineReplicas(replicas)[0].Summary;
     EXPECT_EQ(s.OrderSamples, 10 * static_cast<int64_t>(c.values.size()));
-    for (const auto& f : fields) {
-      SCOPED_TRACE(f.name);
+    for (const Observable& o : Observables) {
+      SCOPED_TRACE(o.Name);
       double mean = 0;
       for (double v : c.values) mean += v / c.values.size();
-      EXPECT_NEAR(s.*f.value, mean, 1e-15);
-      EXPECT_NEAR(s.*f.error, c.expected, 1e-15);
+      EXPECT_NEAR(s.*o.Value, mean, 1e-15);
+      EXPECT_NEAR(s.*o.Error, o.OfARun ? c.expected : c.spread, 1e-15);
     }
   }
   // A replica taken up from a checkpoint without the order parameters' sums by block: the
@@ -255,9 +241,10 @@ TEST(LabObservableErrors, APointTakesTheLargerOfTheRunsErrorsAndTheirSpread) {
   mixed[1].OrderSamples = 0;
   const EosResult s = CombineReplicas(mixed)[0].Summary;
   EXPECT_EQ(s.OrderSamples, 0);
-  for (Field f : {&EosResult::Psi6Error, &EosResult::Psi4Error, &EosResult::Psi6SusceptibilityError,
-                  &EosResult::Psi4Susceptibility, &EosResult::Psi4SusceptibilityError, &EosResult::LocalPsi6,
-                  &EosResult::LocalPsi6Error, &EosResult::LocalPsi4, &EosResult::LocalPsi4Error}) {
+  for (double EosResult::*f : {&EosResult::Psi6Error, &EosResult::Psi4Error, &EosResult::Psi6SusceptibilityError,
+                               &EosResult::Psi4Susceptibility, &EosResult::Psi4SusceptibilityError,
+                               &EosResult::LocalPsi6, &EosResult::LocalPsi6Error, &EosResult::LocalPsi4,
+                               &EosResult::LocalPsi4Error}) {
     EXPECT_EQ(s.*f, 0);
   }
   EXPECT_NEAR(s.Psi6, 0.4, 1e-15);  // the mean of every replica, as before

@@ -195,7 +195,9 @@ order.png: the bond order against eta, |Psi6| and |Psi4| (psi6_mean and psi4 of 
   the left axis and the psi6 susceptibility on the right one. transport.png: the mean free
   time over Enskog's (mean_free_time / enskog_free_time, the ratio of the free paths too)
   about Enskog's line at 1 on the left axis, and the diffusion coefficient on the right one.
-  Both 640 x 480, with error bars where the value has an error; only the points that
+  Both 640 x 480, with error bars where the value has an error (psi6_mean_error,
+  psi4_error, psi6_susceptibility_error; mean_free_time_error over Enskog's time;
+  diffusion_error, of two replicas or more); only the points that
   sampled configurations (the exact model's) measured these, each model that did in a
   series of its own (a disc for the exact model, a square for the classic one); a sweep
   without one gets the axes and the note "no point measured these".

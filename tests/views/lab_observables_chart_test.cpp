@@ -1,7 +1,7 @@
 // The lab's pictures of a sweep's observables: each quantity's points where its axis puts
 // them (the susceptibility and the diffusion coefficient on the right axis), in its colour,
-// a series per model that measured it, nothing of the points that did not, and a sweep with
-// one point or none drawn all the same.
+// with its own error bar, a series per model that measured it, nothing of the points that
+// did not, and a sweep with one point or none drawn all the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,6 +31,9 @@ struct Measure {
   double psi6, psi4, chi;       // |Psi6|, |Psi4|, the susceptibility
   double free, enskog, path;    // the mean free time, Enskog's, the mean free path
   double diffusion;
+  // Their errors (none unless given): of |Psi6|, |Psi4|, the susceptibility, the mean free
+  // time and the diffusion coefficient.
+  double psi6Error = 0, psi4Error = 0, chiError = 0, freeError = 0, diffusionError = 0;
 };
 
 EosPoint PointOf(const Measure& m) {
@@ -48,17 +51,24 @@ EosPoint PointOf(const Measure& m) {
   r.EnskogFreeTime = m.enskog;
   r.MeanFreePath = m.path;
   r.Diffusion = m.diffusion;
+  r.Psi6Error = m.psi6Error;
+  r.Psi4Error = m.psi4Error;
+  r.Psi6SusceptibilityError = m.chiError;
+  r.MeanFreeTimeError = m.freeError;
+  r.MeanFreePathError = 3 * m.freeError;  // another figure's, which no bar may show
+  r.DiffusionError = m.diffusionError;
   p.Replicas.assign(1, r);
   return p;
 }
 
-// An exact sweep from the fluid into the hexatic range, its markers apart from one another;
-// the classic model's points beside it measured nothing (but hold values, as if stale).
+// An exact sweep from the fluid into the hexatic range, its markers apart from one another,
+// each error its own (some with none); the classic model's points beside it measured
+// nothing (but hold values, as if stale).
 const std::vector<Measure> ExactSweep = {
-    {LabModel::Exact, 0.3, true, 0.05, 0.12, 2.0, 1.01, 1.0, 7.0, 0.6},
-    {LabModel::Exact, 0.6, true, 0.15, 0.40, 3.0, 0.208, 0.2, 7.0, 0.4},
-    {LabModel::Exact, 0.7, true, 0.55, 0.25, 9.0, 0.115, 0.1, 7.0, 0.03},
-    {LabModel::Exact, 0.74, true, 0.85, 0.20, 5.0, 0.104, 0.08, 7.0, 0.01},
+    {LabModel::Exact, 0.3, true, 0.06, 0.22, 4.0, 1.01, 1.0, 7.0, 0.6, 0.05, 0.04, 0.4, 0.02, 0.03},
+    {LabModel::Exact, 0.6, true, 0.15, 0.40, 6.5, 0.208, 0.2, 7.0, 0.4, 0.04, 0.045, 0.5, 0.006, 0.03},
+    {LabModel::Exact, 0.7, true, 0.55, 0.25, 9.0, 0.115, 0.1, 7.0, 0.03, 0.06, 0.045, 0.6, 0.003, 0},
+    {LabModel::Exact, 0.74, true, 0.85, 0.20, 5.0, 0.104, 0.08, 7.0, 0.01, 0, 0, 0, 0, 0},
 };
 const std::vector<Measure> Unsampled = {
     {LabModel::Classic, 0.45, false, 0.5, 0.5, 5.0, 1.2, 1.0, 7.0, 0.3},
@@ -67,18 +77,20 @@ const std::vector<Measure> Unsampled = {
 // The classic model with sampled configurations too (not today's lab, but a model that
 // measures them gets its own series).
 const std::vector<Measure> ClassicSampled = {
-    {LabModel::Classic, 0.5, true, 0.30, 0.60, 7.0, 0.33, 0.3, 7.0, 0.3},
+    {LabModel::Classic, 0.5, true, 0.15, 0.50, 7.0, 0.33, 0.3, 7.0, 0.5, 0.045, 0.05, 0.4, 0.009, 0.03},
     {LabModel::Classic, 0.65, true, 0.70, 0.05, 2.0, 0.15, 0.125, 7.0, 0.08},
 };
 // A point on its own.
-const Measure Alone = {LabModel::Exact, 0.7, true, 0.55, 0.10, 2.0, 0.115, 0.1, 7.0, 0.03};
+const Measure Alone = {LabModel::Exact, 0.7, true, 0.10, 0.40, 1.85, 0.095, 0.1, 7.0, 0.03, 0.02, 0.02, 0.05, 0.001, 0};
 
-// A marker the picture should (or should not) show: at x, the value on its axis, in its colour.
+// A marker the picture should (or should not) show: at x, the value on its axis, in its
+// colour, with its error bar.
 struct Mark {
   double x, y;
   bool right;
   int colour;
   bool square = false;  // the classic model's marker
+  double error = 0;     // the error bar's half length [units of its axis]
 };
 
 // The marks of the order and the transport picture of the measures that were sampled.
@@ -86,9 +98,9 @@ std::vector<Mark> OrderMarks(const std::vector<Measure>& ms) {
   std::vector<Mark> marks;
   for (const Measure& m : ms) {
     const bool square = m.model == LabModel::Classic;
-    marks.push_back({m.eta, m.psi6, false, Psi6, square});
-    marks.push_back({m.eta, m.psi4, false, Psi4, square});
-    marks.push_back({m.eta, m.chi, true, Right, square});
+    marks.push_back({m.eta, m.psi6, false, Psi6, square, m.psi6Error});
+    marks.push_back({m.eta, m.psi4, false, Psi4, square, m.psi4Error});
+    marks.push_back({m.eta, m.chi, true, Right, square, m.chiError});
   }
   return marks;
 }
@@ -96,8 +108,8 @@ std::vector<Mark> TransportMarks(const std::vector<Measure>& ms) {
   std::vector<Mark> marks;
   for (const Measure& m : ms) {
     const bool square = m.model == LabModel::Classic;
-    marks.push_back({m.eta, m.free / m.enskog, false, Psi6, square});
-    marks.push_back({m.eta, m.diffusion, true, Right, square});
+    marks.push_back({m.eta, m.free / m.enskog, false, Psi6, square, m.freeError / m.enskog});
+    marks.push_back({m.eta, m.diffusion, true, Right, square, m.diffusionError});
   }
   return marks;
 }
@@ -107,17 +119,29 @@ std::pair<int, int> Place(const chart::Frame& f, const Mark& m) {
   return {f.PixelX(m.x), (m.right ? f.RightAxis() : f).PixelY(m.y)};
 }
 
+// The rows of a mark's error bar's ends on the chart as laid out, top and bottom [pixels].
+std::pair<int, int> BarEnds(const chart::Frame& f, const Mark& m) {
+  const chart::Frame axis = m.right ? f.RightAxis() : f;
+  return {axis.PixelY(m.y + m.error), axis.PixelY(m.y - m.error)};
+}
+
+// The half length of a mark's error bar [pixels].
+int BarPixels(const chart::Frame& f, const Mark& m) {
+  const auto [top, bottom] = BarEnds(f, m);
+  return (bottom - top + 1) / 2;
+}
+
 // The chart drawn shows each of `shown` as its marker, inside the plot and clear of the
 // legend, and none of `hidden`.
 void ExpectMarks(const chart::Chart& c, const std::vector<Mark>& shown, const std::vector<Mark>& hidden) {
   chart::Draw(c);
   const chart::Frame f = chart::Layout(c);
-  // The fixture's markers apart, so that none hides another.
+  // The fixture's markers and error bars apart, so that none hides another.
   for (size_t k = 0; k < shown.size(); ++k) {
     for (size_t j = 0; j < k; ++j) {
       const auto [x, y] = Place(f, shown[k]);
       const auto [x2, y2] = Place(f, shown[j]);
-      ASSERT_TRUE(x != x2 || std::abs(y - y2) > 10)
+      ASSERT_TRUE(x != x2 || std::abs(y - y2) > 10 + BarPixels(f, shown[k]) + BarPixels(f, shown[j]))
           << "the fixture's markers overlap at η " << shown[k].x << ": " << shown[k].y << ", " << shown[j].y;
     }
   }
@@ -132,6 +156,20 @@ void ExpectMarks(const chart::Chart& c, const std::vector<Mark>& shown, const st
     EXPECT_EQ(Pixel(x, y), shown[k].colour);
     // The shape tells the model: a square fills the corners a disc leaves free.
     EXPECT_EQ(Pixel(x + 4, y - 4) == shown[k].colour, shown[k].square);
+    // The error bar's caps at the value +- its error, nothing beyond them; none without one.
+    if (shown[k].error > 0) {
+      ASSERT_GT(BarPixels(f, shown[k]), 6) << "the fixture's error bar hides in its marker";
+      const auto [top, bottom] = BarEnds(f, shown[k]);
+      for (const int end : {top, bottom}) {
+        EXPECT_EQ(Pixel(x + 4, end), shown[k].colour);
+        EXPECT_EQ(Pixel(x - 4, end), shown[k].colour);
+      }
+      EXPECT_NE(Pixel(x, top - 3), shown[k].colour);
+      EXPECT_NE(Pixel(x, bottom + 3), shown[k].colour);
+    } else {
+      EXPECT_NE(Pixel(x, y - 8), shown[k].colour);
+      EXPECT_NE(Pixel(x, y + 8), shown[k].colour);
+    }
   }
   for (const Mark& m : hidden) {
     const auto [x, y] = Place(f, m);

@@ -59,7 +59,7 @@ void AddNotes(chart::Chart& c, const SweepPlan& plan) {
 constexpr double Huge = std::numeric_limits<double>::infinity();
 
 // A quantity of a point's summary that the picture shows as it is: its field, and the field
-// of its error (nullptr: it has none).
+// of its error (0 where it has none: an error bar only where it is above 0).
 struct Field {
   const char* label;
   int colour;
@@ -74,7 +74,7 @@ void AddFields(chart::Chart& c, const std::vector<EosPoint>& points, const std::
                double& hi, double& lo2, double& hi2) {
   for (const Field& f : fields) {
     AddQuantity(c, points, f.label, f.colour, f.right, [&f](const EosPoint& p, chart::Point& at) {
-      at = {p.Summary.Packing, p.Summary.*f.value, f.error ? p.Summary.*f.error : 0.0};
+      at = {p.Summary.Packing, p.Summary.*f.value, p.Summary.*f.error};
       return Measured(p);
     }, f.right ? lo2 : lo, f.right ? hi2 : hi);
   }
@@ -91,9 +91,9 @@ chart::Chart OrderChart(const std::vector<EosPoint>& points, const SweepPlan& pl
   c.legendLeft = true;
   double lo = Huge, high = 0, lo2 = Huge, high2 = 0;
   AddFields(c, points,
-            {{"|Ψ6|", Psi6Colour, false, &EosResult::Psi6, nullptr},
-             {"|Ψ4|", Psi4Colour, false, &EosResult::Psi4, nullptr},
-             {"χ6 (right axis)", RightColour, true, &EosResult::Psi6Susceptibility, nullptr}},
+            {{"|Ψ6|", Psi6Colour, false, &EosResult::Psi6, &EosResult::Psi6Error},
+             {"|Ψ4|", Psi4Colour, false, &EosResult::Psi4, &EosResult::Psi4Error},
+             {"χ6 (right axis)", RightColour, true, &EosResult::Psi6Susceptibility, &EosResult::Psi6SusceptibilityError}},
             lo, high, lo2, high2);
   AddNotes(c, plan);
   // Both from 0, as order and its fluctuations are, to above the highest error bar.
@@ -111,15 +111,18 @@ chart::Chart TransportChart(const std::vector<EosPoint>& points, const SweepPlan
   c.y2 = {"D = msd/4t"};
   chart::Series enskog{"Enskog", chart::Style::Line, EnskogColour};
   enskog.lineWidth = 1;
-  enskog.points = {{c.x.from, 1}, {c.x.to, 1}};
+  // At every tick, so that the legend keeps the line under it as it keeps the points.
+  for (double eta = c.x.from; eta <= c.x.to + 1e-9; eta += c.x.tick) enskog.points.push_back({eta, 1});
   c.series = {enskog};
   double lo = 1, hi = 1, lo2 = Huge, high2 = 0;
   AddQuantity(c, points, "mean free time", Psi6Colour, false, [](const EosPoint& p, chart::Point& at) {
     const EosResult& r = p.Summary;
-    at = {r.Packing, r.MeanFreeTime / r.EnskogFreeTime, 0};
+    // Enskog's time is the run's figure for its kT, without an error of its own.
+    at = {r.Packing, r.MeanFreeTime / r.EnskogFreeTime, r.MeanFreeTimeError / r.EnskogFreeTime};
     return Measured(p) && r.MeanFreeTime > 0 && r.EnskogFreeTime > 0;
   }, lo, hi);
-  AddFields(c, points, {{"D (right axis)", RightColour, true, &EosResult::Diffusion, nullptr}}, lo, hi, lo2, high2);
+  AddFields(c, points, {{"D (right axis)", RightColour, true, &EosResult::Diffusion, &EosResult::DiffusionError}}, lo,
+            hi, lo2, high2);
   AddNotes(c, plan);
   // The ratio about 1, a little room above and below so that no marker sits on the axis; the
   // diffusion coefficient from 0.

@@ -1,7 +1,7 @@
 #!/bin/sh
 # A sweep of the lab as a Slurm job array (manual, section 10, "A sweep on a cluster"): each
 # of the four array tasks runs one shard of the sweep into sweep/shard-K, and the task that
-# finds every shard done merges them into sweep/ (eos.csv, eos.png, replicas.csv), the same
+# finds every shard done merges them into sweep/ (eos.csv, the pictures, replicas.csv), the same
 # files as one run of the whole sweep would write, timing columns aside. Submit it from the
 # source folder after a release build:
 #   sbatch --wait docs/manual/scripts/eos-sweep.sbatch

@@ -10,10 +10,10 @@
 
 namespace {
 
-// The colours of the two charts, each said once: a quantity's colour is its own, the
-// right axis's quantity in the same colour in both.
-constexpr int Psi6Colour = chart::Blue;
-constexpr int Psi4Colour = chart::Green;
+// The colours of the two charts, each said once: each quantity has its own, and the two
+// charts give theirs in the same order.
+constexpr int FirstColour = chart::Blue;      // |Psi6|, the mean free time over Enskog's
+constexpr int SecondColour = chart::Green;    // |Psi4|
 constexpr int RightColour = chart::Magenta;   // the susceptibility, the diffusion coefficient
 constexpr int EnskogColour = chart::DarkGray;  // a theory's line, as Henderson's in eos.png
 
@@ -91,8 +91,8 @@ chart::Chart OrderChart(const std::vector<EosPoint>& points, const SweepPlan& pl
   c.legendLeft = true;
   double lo = Huge, high = 0, lo2 = Huge, high2 = 0;
   AddFields(c, points,
-            {{"|Ψ6|", Psi6Colour, false, &EosResult::Psi6, &EosResult::Psi6Error},
-             {"|Ψ4|", Psi4Colour, false, &EosResult::Psi4, &EosResult::Psi4Error},
+            {{"|Ψ6|", FirstColour, false, &EosResult::Psi6, &EosResult::Psi6Error},
+             {"|Ψ4|", SecondColour, false, &EosResult::Psi4, &EosResult::Psi4Error},
              {"χ6 (right axis)", RightColour, true, &EosResult::Psi6Susceptibility, &EosResult::Psi6SusceptibilityError}},
             lo, high, lo2, high2);
   AddNotes(c, plan);
@@ -115,7 +115,7 @@ chart::Chart TransportChart(const std::vector<EosPoint>& points, const SweepPlan
   for (double eta = c.x.from; eta <= c.x.to + 1e-9; eta += c.x.tick) enskog.points.push_back({eta, 1});
   c.series = {enskog};
   double lo = 1, hi = 1, lo2 = Huge, high2 = 0;
-  AddQuantity(c, points, "mean free time", Psi6Colour, false, [](const EosPoint& p, chart::Point& at) {
+  AddQuantity(c, points, "mean free time", FirstColour, false, [](const EosPoint& p, chart::Point& at) {
     const EosResult& r = p.Summary;
     // Enskog's time is the run's figure for its kT, without an error of its own.
     at = {r.Packing, r.MeanFreeTime / r.EnskogFreeTime, r.MeanFreeTimeError / r.EnskogFreeTime};

@@ -153,7 +153,8 @@ eos.csv, one row per model and packing fraction (CR LF line ends):
   sampled configurations), mean_free_time_error, mean_free_path_error (from the blocks'
   own mean free times), msd_error, diffusion_error (the replicas' spread, empty for one
   replica: a run has no error of its own for them); the order parameters' columns are
-  empty where a run was taken up from a checkpoint of a lab before them.
+  empty where a run was taken up in its measurement from a checkpoint of a lab before
+  them.
   The table after its rows: g(d) and Z_contact with their errors beside the virial Z.
 
 gr-eta0.7.csv (one per packing fraction of the exact model; in this name and the others

@@ -887,9 +887,10 @@ class PointRun {
     checkpointedAt_ = done_;
   }
 
-  // The sums of the pair distributions (BlockedCurves) saved and taken back.
-  // The order parameters' sums came later than the pair distributions': a checkpoint without
-  // them is taken up all the same, and the run goes on without them (keepsOrder_).
+  // The sums by block (BlockedCurves) of the pair distributions and of the order parameters
+  // saved and taken back. The order parameters' came later: a checkpoint without them is
+  // taken up all the same, and the run goes on without them (keepsOrder_) unless it had
+  // sampled nothing yet.
   void SaveCurves(Saver& saver) const {
     std::vector<double> sums;
     std::vector<int64_t> counts;
@@ -903,11 +904,12 @@ class PointRun {
   }
   void LoadCurves(const LabConfiguration& from) {
     Loader loader(from.Run->Items);
-    keepsOrder_ = std::any_of(from.Run->Items.begin(), from.Run->Items.end(),
-                              [](const SavedItem& item) { return item.Name == "order-counts"; });
+    const bool saved = std::any_of(from.Run->Items.begin(), from.Run->Items.end(),
+                                   [](const SavedItem& item) { return item.Name == "order-counts"; });
+    keepsOrder_ = saved || observed_ == 0;
     for (const auto& [name, curves] : {std::pair{"contact-g", &contactG_}, std::pair{"pair-g", &pairG_},
                                        std::pair{"order", &order_}}) {
-      if (curves == &order_ && !keepsOrder_) continue;
+      if (curves == &order_ && !saved) continue;
       std::vector<double> sums;
       std::vector<int64_t> counts;
       loader.Reals((std::string(name) + "-sums").c_str(), sums);
@@ -1036,9 +1038,10 @@ class PointRun {
     const double kT = Temperature(kinetic0_, s_.Discs);
     if (measured_ > 0) {
       r.MeanFreeTime = s_.Discs * r.MeasuredTime / (2.0 * measured_);
-      r.MeanFreePath = r.MeanFreeTime * std::sqrt(3.14159265358979323846 * kT / 2);
+      const double meanSpeed = std::sqrt(3.14159265358979323846 * kT / 2);
+      r.MeanFreePath = r.MeanFreeTime * meanSpeed;
       r.MeanFreeTimeError = FreeTimeError();
-      r.MeanFreePathError = r.MeanFreeTimeError * std::sqrt(3.14159265358979323846 * kT / 2);
+      r.MeanFreePathError = r.MeanFreeTimeError * meanSpeed;
     }
     r.EnskogFreeTime = 1 / EnskogCollisionRate(s_.Packing, kT, Diameter);
     r.Seconds = secondsBefore_ + Seconds();

@@ -173,9 +173,9 @@ struct EosResult {
   // point's replicas, the larger of their errors combined and their spread (as Z's).
   /// Configurations in the order parameters' sums by block, from which the figures from
   /// Psi6Error to LocalPsi4Error come: every sampled one. 0 where none was sampled or the
-  /// run was taken up from a checkpoint of a lab that kept no such sums (those figures are
-  /// then not measured, and eos.csv leaves them empty); of a point, the replicas' sum when
-  /// every replica has them, else 0.
+  /// run was taken up, in its measurement, from a checkpoint of a lab that kept no such sums
+  /// (those figures are then not measured, and eos.csv leaves them empty); of a point, the
+  /// replicas' sum when every replica has them, else 0.
   int64_t OrderSamples = 0;
   double Psi6Error = 0;         ///< of Psi6: the blocks' mean |Psi6|
   double Psi4Error = 0;         ///< of Psi4: the blocks' mean |Psi4|

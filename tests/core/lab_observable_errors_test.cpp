@@ -252,28 +252,47 @@ TEST(LabObservableErrors, APointTakesTheLargerOfTheRunsErrorsAndTheirSpread) {
   EXPECT_NEAR(s.DiffusionError, 0.1, 1e-15);
 }
 
+// The checkpoint after `collisions` of a run's, without the order parameters' sums by block
+// (as the lab before them wrote it).
+std::shared_ptr<const LabConfiguration> WithoutOrderSums(const labstate::KeptRun& run, int64_t collisions) {
+  for (const auto& c : run.Checkpoints) {
+    if (c->Collisions != collisions) continue;
+    auto older = std::make_shared<LabConfiguration>(*c);
+    auto& items = older->Run->Items;
+    const size_t before = items.size();
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const SavedItem& item) { return item.Name.rfind("order-", 0) == 0; }),
+                items.end());
+    EXPECT_EQ(items.size(), before - 2);
+    return older;
+  }
+  ADD_FAILURE() << "no checkpoint after " << collisions;
+  return nullptr;
+}
+
 // A checkpoint without the order parameters' sums by block (as the lab before them wrote)
 // is taken up: the run ends with every other figure of the run straight through, bit for
-// bit, and leaves the order parameters' errors out; sums that do not hold every sampled
-// configuration are refused.
+// bit, and leaves the order parameters' errors out, unless it had sampled nothing yet; sums
+// that do not hold every sampled configuration are refused.
 TEST(LabObservableErrors, ACheckpointWithoutTheSumsByBlockIsTakenUp) {
-  EosSettings s = labstate::ShortPoint(64, 0.5, 20000, 10);
+  EosSettings s = labstate::ShortPoint(64, 0.5, 20000, 10);  // 320 collisions before measuring
   s.Blocks = 16;
-  s.CheckpointEvery = 9000;
+  s.CheckpointEvery = 300;
   const labstate::KeptRun straight = labstate::RunKeepingCheckpoints(s);
-  ASSERT_GE(straight.Checkpoints.size(), 3u);
-  const LabConfiguration& middle = *straight.Checkpoints[0];  // after 9000 collisions, measuring
-  ASSERT_EQ(SavedCount(middle, "phase"), 2);
-  // Without them.
-  auto older = std::make_shared<LabConfiguration>(middle);
-  auto& items = older->Run->Items;
-  const size_t before = items.size();
-  items.erase(std::remove_if(items.begin(), items.end(),
-                             [](const SavedItem& item) { return item.Name.rfind("order-", 0) == 0; }),
-              items.end());
-  ASSERT_EQ(items.size(), before - 2);
   EosSettings resume = s;
-  resume.Resume = older;
+  // In the equilibration: nothing sampled yet, so the sums begin whole.
+  resume.Resume = WithoutOrderSums(straight, 300);
+  ASSERT_EQ(ResumeRefusal(LabModel::Exact, resume), "");
+  const EosResult early = RunEosPoint(LabModel::Exact, resume, {});
+  EXPECT_GT(early.OrderSamples, 0);
+  for (const Observable& o : Observables) {
+    EXPECT_EQ(early.*o.Value, straight.Result.*o.Value) << o.Name;
+    EXPECT_EQ(early.*o.Error, straight.Result.*o.Error) << o.Name;
+  }
+  // In the measurement.
+  const auto middle = WithoutOrderSums(straight, 9000);
+  ASSERT_EQ(SavedCount(*middle, "phase"), 2);
+  resume.Resume = middle;
   ASSERT_EQ(ResumeRefusal(LabModel::Exact, resume), "");
   const labstate::KeptRun again = labstate::RunKeepingCheckpoints(resume);
   const EosResult &a = again.Result, &b = straight.Result;
@@ -296,10 +315,15 @@ TEST(LabObservableErrors, ACheckpointWithoutTheSumsByBlockIsTakenUp) {
     for (const SavedItem& item : c->Run->Items) EXPECT_NE(item.Name.rfind("order-", 0), 0u) << item.Name;
   }
   // Sums of fewer configurations than were sampled are not the run's.
-  auto cut = std::make_shared<LabConfiguration>(*straight.Checkpoints[1]);  // after 18000
+  std::shared_ptr<LabConfiguration> cut, earlier;
+  for (const auto& c : straight.Checkpoints) {
+    if (c->Collisions == 18000) cut = std::make_shared<LabConfiguration>(*c);
+    if (c->Collisions == 9000) earlier = std::make_shared<LabConfiguration>(*c);
+  }
+  ASSERT_TRUE(cut && earlier);
   bool replaced = false;
   for (size_t k = 0; k < cut->Run->Items.size(); ++k) {
-    for (const SavedItem& item : middle.Run->Items) {
+    for (const SavedItem& item : earlier->Run->Items) {
       if (item.Name.rfind("order-", 0) == 0 && cut->Run->Items[k].Name == item.Name) {
         cut->Run->Items[k] = item;
         replaced = true;

@@ -141,13 +141,16 @@ Frame Layout(const Chart& chart);
 /// significant digit (two to six, four without an error), joined by ±: "10.115 ± 0.038".
 std::string WithError(double value, double error);
 
+/// The gap the lab's charts keep between the legend box and the data under it [pixels].
+inline constexpr int LegendClearance = 4;
+
 /// Raises the top of the chart's y axis (fixed, y.from < y.to; to whole ticks, chosen again)
 /// until no value of the series that lies in the legend's columns (a point with its error
 /// bar, a band with its error, across its width) is above the legend box's bottom less
 /// `clearance` pixels: the legend in a corner over the data hides none of it. The right axis
 /// (y2, when fixed) is raised so for the series drawn against it. A chart without a legend is
 /// left as it is.
-void KeepDataUnderTheLegend(Chart& chart, int clearance);
+void KeepDataUnderTheLegend(Chart& chart, int clearance = LegendClearance);
 
 /// Draws the chart on the screen with its top left corner at (0, 0), over whatever was
 /// there; the full-screen viewport is set afterwards.

@@ -17,7 +17,6 @@ constexpr int SecondColour = chart::Green;    // |Psi4|
 constexpr int RightColour = chart::Magenta;   // the susceptibility, the diffusion coefficient
 constexpr int EnskogColour = chart::DarkGray;  // a theory's line, as Henderson's in eos.png
 
-constexpr int LegendClearance = 4;  // [pixels] between the legend box and the data under it
 
 // The marker of a model's points: the quantity has the colour, the model the shape.
 chart::Marker ModelMarker(LabModel model) {
@@ -99,7 +98,7 @@ chart::Chart OrderChart(const std::vector<EosPoint>& points, const SweepPlan& pl
   // Both from 0, as order and its fluctuations are, to above the highest error bar.
   chart::FitAxis(c.y, 0, high * 1.05);
   chart::FitAxis(c.y2, 0, high2 * 1.05);
-  chart::KeepDataUnderTheLegend(c, LegendClearance);
+  chart::KeepDataUnderTheLegend(c);
   return c;
 }
 
@@ -129,6 +128,6 @@ chart::Chart TransportChart(const std::vector<EosPoint>& points, const SweepPlan
   const double pad = 0.1 * (hi - lo);
   chart::FitAxis(c.y, lo - pad, hi + pad);
   chart::FitAxis(c.y2, 0, high2 * 1.05);
-  chart::KeepDataUnderTheLegend(c, LegendClearance);
+  chart::KeepDataUnderTheLegend(c);
   return c;
 }

@@ -19,7 +19,6 @@ constexpr int IdealColour = chart::DarkGray;
 // glance: g is 0 inside contact, some of that shown; the lab measures g out to 5 d at most
 // (less in a room narrower than 10 d, whose curve ends at its half).
 constexpr double RStart = 0.5, REnd = 5, RTick = 0.5;
-constexpr int LegendClearance = 4;  // [pixels] between the legend box and the data under it
 
 }  // namespace
 
@@ -74,6 +73,6 @@ chart::Chart PairChart(const EosPoint& point) {
   // g from 0 to above the highest of the data, and high enough that the legend in the top
   // right corner hides none of it.
   chart::FitAxis(c.y, 0, highest * 1.05);
-  chart::KeepDataUnderTheLegend(c, LegendClearance);
+  chart::KeepDataUnderTheLegend(c);
   return c;
 }

@@ -13,7 +13,6 @@ constexpr int BlockColour = chart::Blue;
 constexpr int BandColour = chart::LightCyan;  // pale under the blocks
 constexpr int HalfColour = chart::Red;
 
-constexpr int LegendClearance = 4;  // [pixels] between the legend box and the data under it
 
 }  // namespace
 
@@ -84,6 +83,6 @@ chart::Chart SeriesChart(const EosResult& run) {
   // A little room below and above, so that no marker sits on the axis, which is drawn over it.
   const double pad = 0.05 * (hi - lo);
   chart::FitAxis(c.y, lo - pad, hi + pad);
-  chart::KeepDataUnderTheLegend(c, LegendClearance);
+  chart::KeepDataUnderTheLegend(c);
   return c;
 }

@@ -43,4 +43,40 @@ TEST(LabEosChart, FlagsAreNotedInLinesTheLegendHolds) {
   }
 }
 
+// The legend names the published values a reference of the run's own N only where every
+// point has one; a value of another N (or of infinitely many discs) is no target for the
+// measured points, and "reference (other N)" says so.
+TEST(LabEosChart, TheReferenceIsNamedOfOtherNWhereAnyPointsIs) {
+  struct Case {
+    int discs;
+    std::vector<double> packings;
+    const char* label;  // of the reference series
+  };
+  const Case cases[] = {
+      {65536, {0.70, 0.71}, "reference"},            // Engel et al., the same N
+      {100, {0.5}, "reference (other N)"},           // the virial series, infinite N
+      {65536, {0.5, 0.70}, "reference (other N)"},   // one of each
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<EosResult> runs;
+    for (double eta : c.packings) {
+      EosResult r;
+      r.Discs = c.discs;
+      r.Packing = eta;
+      r.Z = 10;
+      r.ZError = 0.01;
+      runs.push_back(r);
+    }
+    SweepPlan plan;
+    plan.Settings.Discs = c.discs;
+    plan.Packings = c.packings;
+    const chart::Chart chart = EosChart(CombineReplicas(runs), plan);
+    std::vector<std::string> labels;
+    for (const chart::Series& s : chart.series) labels.push_back(s.label);
+    EXPECT_EQ(labels.back(), c.label) << "the reference is drawn last";
+    EXPECT_EQ(chart.series.back().points.size(), c.packings.size());
+  }
+}
+
 }  // namespace

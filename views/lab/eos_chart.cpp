@@ -54,9 +54,10 @@ chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan
         const std::string flag = flags.substr(from, end - from);
         if (line.size() + flag.size() > NoteWidth && line != where) {
           flagNotes.push_back(line);
-          line = " ";
+          line.assign(1, ' ');  // the next line, indented
         }
-        line += (line == where ? "" : " ") + flag;
+        if (line != where) line += ' ';
+        line += flag;
         from = end + (end < flags.size() ? 1 : 0);
       }
       flagNotes.push_back(line);
@@ -79,10 +80,15 @@ chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan
     s.points = m.Points;
     c.series.push_back(s);
   }
-  if (!reference.points.empty()) c.series.push_back(reference);
+  // Named before it is copied into the chart: a reference of another N (or infinite N) is
+  // no target for the measured points, and the legend says so.
   if (otherDiscs) reference.label = "reference (other N)";
+  if (!reference.points.empty()) c.series.push_back(reference);
   c.notes = SweepNotes(plan);
   c.notes.insert(c.notes.end(), flagNotes.begin(), flagNotes.end());
   chart::FitAxis(c.y, 0, highest * 1.05);
+  // The legend sits over the low-eta corner, where Henderson's curve and the points of a
+  // sweep to 0.5 rise: the axis goes up until it hides none of them.
+  chart::KeepDataUnderTheLegend(c);
   return c;
 }

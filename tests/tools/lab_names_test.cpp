@@ -144,7 +144,8 @@ TEST(LabNames, AStartFromAFileAt071WritesTheFilesOf071) {
   }
 }
 
-// A sweep whose fractions would share the files is refused before it runs, and writes nothing.
+// A sweep whose fractions would share the files is refused before it runs, and writes nothing;
+// so are shards whose runs together hold such fractions (each shard's own sweep has none).
 TEST(LabNames, ASweepOfFractionsThatWouldShareTheirFilesIsRefused) {
   const std::string dir = harness::FreshDir();
   const harness::Run r =
@@ -153,6 +154,19 @@ TEST(LabNames, ASweepOfFractionsThatWouldShareTheirFilesIsRefused) {
   EXPECT_NE(r.err.find("--eta: eta 0.71 and 0.7100000000000002 agree to 12 significant digits"), std::string::npos)
       << r.err;
   EXPECT_FALSE(fs::exists(dir + "/x"));
+  // Run 0 of one sweep at 0.71 and run 1 of another at 0.7100000000000002: one whole sweep of
+  // two runs to merge, but both points would write gr-eta0.71.csv.
+  for (const char* shard : {"--eta 0.71,0.3 --shard 1/2 --out a", "--eta 0.3,0.7100000000000002 --shard 2/2 --out b"}) {
+    const harness::Run s =
+        harness::RunTool(dir, HS_LAB_EXE, std::string("eos --n 16 --collisions 100 --no-snapshots ") + shard);
+    ASSERT_EQ(s.exitCode, 0) << s.err;
+  }
+  const harness::Run merged = harness::RunTool(dir, HS_LAB_EXE, "merge a b --out m");
+  EXPECT_EQ(merged.exitCode, 2);
+  EXPECT_NE(merged.err.find("the shards' eta 0.71 and 0.7100000000000002 agree to 12 significant digits"),
+            std::string::npos)
+      << merged.err;
+  EXPECT_FALSE(fs::exists(dir + "/m"));
 }
 
 }  // namespace

@@ -125,11 +125,17 @@ TEST(LabReport, TheErrorsOfZInTheTableAndEosCsv) {
     std::getline(lines, first);
     std::getline(lines, second);
     const std::vector<std::string> header = Cells(first), values = Cells(second);
-    ASSERT_GE(header.size(), 55u);  // the observables' errors after them (ObservablesErrorsInEosCsv)
     EXPECT_EQ(header[50], "Z_contact_error");
+    // The blocking's columns, and after them the observables' errors
+    // (TheObservablesErrorsInEosCsv), the last.
     const std::vector<std::string> names = {"Z_plain_error", "Z_blocking_error", "Z_blocking_length",
-                                            "Z_blocking_converged"};
-    EXPECT_EQ(std::vector<std::string>(header.begin() + 51, header.begin() + 55), names);
+                                            "Z_blocking_converged", "psi4_error", "psi6_mean_error",
+                                            "psi6_susceptibility_error", "psi4_susceptibility",
+                                            "psi4_susceptibility_error", "local_psi6", "local_psi6_error",
+                                            "local_psi4", "local_psi4_error", "mean_free_time_error",
+                                            "mean_free_path_error", "msd_error", "diffusion_error"};
+    ASSERT_EQ(header.size(), 51 + names.size());
+    EXPECT_EQ(std::vector<std::string>(header.begin() + 51, header.end()), names);
     EXPECT_EQ(std::stod(values[4]), std::stod(values[30]));  // Z_error is the block error here
     EXPECT_NEAR(std::stod(values[30]), 0.003 / std::sqrt(2.0), 1e-15);
     EXPECT_NEAR(std::stod(values[51]), std::sqrt(0.001 * 0.001 + 0.002 * 0.002) / 2, 1e-15);
@@ -137,6 +143,73 @@ TEST(LabReport, TheErrorsOfZInTheTableAndEosCsv) {
     EXPECT_EQ(values[53], "32");
     EXPECT_EQ(values[54], converged ? "1" : "0");
     EXPECT_EQ(values[35], converged ? "" : "error not converged");
+  }
+}
+
+// The observables' errors in eos.csv: the order parameters' figures only where every replica
+// kept their sums by block (OrderSamples), msd's and diffusion's only of two replicas or more
+// (their spread), both only where configurations were sampled; the free time's always.
+TEST(LabReport, TheObservablesErrorsInEosCsv) {
+  const std::vector<std::string> ordering = {"psi4_error", "psi6_mean_error", "psi6_susceptibility_error",
+                                             "psi4_susceptibility", "psi4_susceptibility_error", "local_psi6",
+                                             "local_psi6_error", "local_psi4", "local_psi4_error"};
+  const std::vector<std::string> spread = {"msd_error", "diffusion_error"};
+  struct Case {
+    const char* name;
+    std::vector<int64_t> orderSamples;  // of each replica
+    int64_t psi6Samples;                // of each replica (0: the classic model's)
+    bool ordered, spread;               // those columns filled
+  };
+  for (const Case& c : {Case{"one replica", {10}, 10, true, false}, Case{"two", {10, 10}, 10, true, true},
+                        Case{"one taken up without the sums", {10, 0}, 10, false, true},
+                        Case{"none sampled", {0, 0}, 0, false, false}}) {
+    SCOPED_TRACE(c.name);
+    SweepPlan plan;
+    plan.Settings.Discs = 100;
+    plan.Packings = {0.5};
+    plan.Seeds.clear();
+    std::vector<EosResult> replicas;
+    for (size_t k = 0; k < c.orderSamples.size(); ++k) {
+      EosResult r;
+      r.Discs = 100;
+      r.Packing = 0.5;
+      r.Seed = k + 1;
+      r.Z = 4.2;
+      r.ZError = r.ZPlainError = 0.01;
+      r.OrderSamples = c.orderSamples[k];
+      r.Psi6Samples = c.psi6Samples;
+      r.Psi4 = r.Psi4Susceptibility = 0.25;
+      r.Psi4Error = 0.125;
+      r.MeanFreeTime = 0.5;
+      r.MeanFreeTimeError = 0.0625;
+      r.MeanSquaredDisplacement = 2.0 + k;
+      replicas.push_back(r);
+      plan.Seeds.push_back(k + 1);
+    }
+    std::istringstream lines(EosCsv(CombineReplicas(replicas), plan));
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    const std::vector<std::string> header = Cells(first), values = Cells(second);
+    ASSERT_EQ(header.size(), values.size());
+    const auto cell = [&](const std::string& name) {
+      for (size_t k = 0; k < header.size(); ++k) {
+        if (header[k] == name) return values[k];
+      }
+      ADD_FAILURE() << "no column " << name;
+      return std::string("(none)");
+    };
+    for (const std::string& name : ordering) EXPECT_EQ(cell(name).empty(), !c.ordered) << name;
+    for (const std::string& name : spread) EXPECT_EQ(cell(name).empty(), !c.spread) << name;
+    if (c.ordered) {
+      EXPECT_EQ(cell("psi4_susceptibility"), "0.25");
+      EXPECT_DOUBLE_EQ(std::stod(cell("psi4_error")), c.orderSamples.size() == 1 ? 0.125 : std::sqrt(2.0) * 0.125 / 2);
+    }
+    if (c.spread) {
+      EXPECT_DOUBLE_EQ(std::stod(cell("msd_error")), 0.5);  // 2 and 3: sd 0.707, over sqrt(2)
+    }
+    EXPECT_DOUBLE_EQ(std::stod(cell("mean_free_time_error")),
+                     c.orderSamples.size() == 1 ? 0.0625 : std::sqrt(2.0) * 0.0625 / 2);
   }
 }
 

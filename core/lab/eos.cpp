@@ -670,12 +670,13 @@ class PointRun {
     lastY_ = now.Y;
     if (observed_ == 0) sampledFrom_ = dynamics_->Time();
     sampledUntil_ = dynamics_->Time();
+    const bool keepsOrder = KeepsOrder();
     ++observed_;
     const std::vector<std::complex<double>> local6 = LocalBondOrder(now, 6, BondCutoff(now));
     const double psi6 = std::abs(MeanBondOrder(local6));
     psi6_.push_back(psi6);
     // The local orders' means cost a modulus a disc beside the neighbours' search.
-    if (keepsOrder_) {
+    if (keepsOrder) {
       std::vector<double> order(OrderValues);
       order[Psi6Value] = psi6;
       order[Psi6Square] = psi6 * psi6;
@@ -718,10 +719,14 @@ class PointRun {
     FillOrderErrors(r);
   }
 
+  // The order parameters' sums by block hold every sampled configuration: always, but in a
+  // run taken up in its measurement from a checkpoint without them, whose sums stay empty.
+  bool KeepsOrder() const { return order_.Count() == observed_; }
+
   // The order parameters' errors from their sums by block, where those hold every sampled
   // configuration (not so in a run taken up from a checkpoint without them).
   void FillOrderErrors(EosResult& r) const {
-    if (!keepsOrder_ || order_.Count() != observed_) return;
+    if (!KeepsOrder()) return;
     r.OrderSamples = observed_;
     const std::vector<std::vector<double>> blocks = order_.BlockMeans();
     const auto error = [&blocks](const std::function<double(const std::vector<double>&)>& value) {
@@ -889,14 +894,14 @@ class PointRun {
 
   // The sums by block (BlockedCurves) of the pair distributions and of the order parameters
   // saved and taken back. The order parameters' came later: a checkpoint without them is
-  // taken up all the same, and the run goes on without them (keepsOrder_) unless it had
+  // taken up all the same, and the run goes on without them (KeepsOrder) unless it had
   // sampled nothing yet.
   void SaveCurves(Saver& saver) const {
     std::vector<double> sums;
     std::vector<int64_t> counts;
     for (const auto& [name, curves] : {std::pair{"contact-g", &contactG_}, std::pair{"pair-g", &pairG_},
                                        std::pair{"order", &order_}}) {
-      if (curves == &order_ && !keepsOrder_) continue;
+      if (curves == &order_ && !KeepsOrder()) continue;
       curves->Save(sums, counts);
       saver.Reals((std::string(name) + "-sums").c_str(), sums);
       saver.Counts((std::string(name) + "-counts").c_str(), counts);
@@ -906,7 +911,6 @@ class PointRun {
     Loader loader(from.Run->Items);
     const bool saved = std::any_of(from.Run->Items.begin(), from.Run->Items.end(),
                                    [](const SavedItem& item) { return item.Name == "order-counts"; });
-    keepsOrder_ = saved || observed_ == 0;
     for (const auto& [name, curves] : {std::pair{"contact-g", &contactG_}, std::pair{"pair-g", &pairG_},
                                        std::pair{"order", &order_}}) {
       if (curves == &order_ && !saved) continue;
@@ -916,7 +920,7 @@ class PointRun {
       loader.Counts((std::string(name) + "-counts").c_str(), counts);
       if (loader.Error().empty() && !curves->Resume(sums, counts)) loader.Fail(std::string(name) + " not of its classes");
     }
-    if (loader.Error().empty() && keepsOrder_ && order_.Count() != observed_) {
+    if (loader.Error().empty() && saved && !KeepsOrder()) {
       loader.Fail("order parameters not of every sampled configuration");
     }
     resumeError_ = loader.Error();
@@ -1096,9 +1100,8 @@ class PointRun {
   int pairClasses_ = 0;                  // of the g(r) reported, PairClasses
   BlockedCurves pairG_{0};               // g(r) in those classes
   // The order parameters by block (OrderValue), unless the run was taken up from a checkpoint
-  // without them: it then goes on without them.
+  // without them: it then goes on without them (KeepsOrder).
   BlockedCurves order_{OrderValues};
-  bool keepsOrder_ = true;
   std::vector<int64_t> closedAt_;  // the classic model's measured collisions at each block's close
   std::vector<double> wayX_, wayY_, lastX_, lastY_, firstX_, firstY_;  // [length]
   double sampledFrom_ = 0, sampledUntil_ = 0;  // [time]

@@ -110,7 +110,20 @@ void DrawGrid(const Frame& f, Canvas& canvas) {
   ForEachTick(f.y, [&](double v) { canvas.Line(f.left, f.PixelY(v), f.right, f.PixelY(v), kGrid, 1); });
 }
 
-// One series inside the plot area; bars stand on `base`.
+// A point with a place on the plot: a NaN or infinite x or y has none (its pixel would be
+// no number), and is not drawn.
+bool Placed(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// A value on the y axis held within one plot height beyond the axis's ends: the end of an
+// error bar far off the axis (a huge or infinite error) is drawn past the plot's edge, where
+// the clip cuts it, and its pixel row stays a number.
+double HeldNearTheAxis(const Frame& f, double y) {
+  const double lo = std::min(f.y.from, f.y.to), hi = std::max(f.y.from, f.y.to);
+  return std::clamp(y, lo - (hi - lo), hi + (hi - lo));
+}
+
+// One series inside the plot area; bars stand on `base`. Points and lines leave out a point
+// without a place.
 void DrawSeries(const Series& s, const Frame& f, double base, Canvas& canvas) {
   switch (s.style) {
     case Style::Bars: {
@@ -128,13 +141,14 @@ void DrawSeries(const Series& s, const Frame& f, double base, Canvas& canvas) {
       const double half = BarWidth(s) / 2;
       for (const Point& p : s.points) {
         if (!(p.error > 0)) continue;
-        canvas.Fill(f.PixelX(p.x - half), f.PixelY(p.y + p.error), f.PixelX(p.x + half), f.PixelY(p.y - p.error),
-                    s.colour);
+        canvas.Fill(f.PixelX(p.x - half), f.PixelY(HeldNearTheAxis(f, p.y + p.error)), f.PixelX(p.x + half),
+                    f.PixelY(HeldNearTheAxis(f, p.y - p.error)), s.colour);
       }
       break;
     }
     case Style::Line:
       for (size_t k = 1; k < s.points.size(); ++k) {
+        if (!Placed(s.points[k - 1]) || !Placed(s.points[k])) continue;
         canvas.Line(f.PixelX(s.points[k - 1].x), f.PixelY(s.points[k - 1].y),
                     f.PixelX(s.points[k].x), f.PixelY(s.points[k].y), s.colour,
                     std::max(1, s.lineWidth));
@@ -142,9 +156,10 @@ void DrawSeries(const Series& s, const Frame& f, double base, Canvas& canvas) {
       break;
     case Style::Points:
       for (const Point& p : s.points) {
+        if (!Placed(p)) continue;
         const int x = f.PixelX(p.x);
         if (p.error > 0) {
-          const int lo = f.PixelY(p.y - p.error), hi = f.PixelY(p.y + p.error);
+          const int lo = f.PixelY(HeldNearTheAxis(f, p.y - p.error)), hi = f.PixelY(HeldNearTheAxis(f, p.y + p.error));
           canvas.Line(x, lo, x, hi, s.colour, 2);
           canvas.Line(x - kCapHalf, lo, x + kCapHalf, lo, s.colour, 2);
           canvas.Line(x - kCapHalf, hi, x + kCapHalf, hi, s.colour, 2);
@@ -384,8 +399,9 @@ void KeepDataUnderTheLegend(Chart& c, int clearance) {
         if (s.rightAxis != right) continue;
         const double half = HalfWidth(s);
         for (const Point& p : s.points) {
-          if (f.PixelX(p.x + half) < f.legendLeft || f.PixelX(p.x - half) > f.legendRight) continue;
-          under = std::max(under, p.y + std::max(0.0, p.error));
+          if (!Placed(p) || f.PixelX(p.x + half) < f.legendLeft || f.PixelX(p.x - half) > f.legendRight) continue;
+          // An error bar without end reaches past any axis, which it cannot raise.
+          under = std::max(under, p.y + (std::isfinite(p.error) ? std::max(0.0, p.error) : 0.0));
         }
       }
       if (under <= axis.from + (axis.to - axis.from) * share) continue;

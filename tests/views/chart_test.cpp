@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,46 @@ TEST_F(ChartTest, EachStyleLandsWhereTheLayoutPutsItsValues) {
       EXPECT_EQ(Pixel(f.PixelX(v), f.PixelY(v)), chart::Green) << v;
     }
     EXPECT_NE(Pixel(f.PixelX(2), f.PixelY(6)), chart::Green);
+  }
+}
+
+// A NaN or infinite value has no place on the plot: a point or a line is drawn nowhere for
+// it (not as a 0 at the axis). An error bar without end, or far beyond the axis, is drawn to
+// the plot's edges (a band's too, by the same rule).
+TEST_F(ChartTest, AValueWithoutPlaceIsNotDrawnAndAnEndlessErrorBarReachesTheEdges) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    chart::Style style;
+    std::vector<chart::Point> points;
+    std::vector<std::pair<double, double>> drawn;  // (x, y) in the series' colour
+    std::vector<double> empty;  // columns [x] with none of it, top to bottom
+    std::vector<double> full;   // columns [x] in its colour at the plot's top and bottom
+  } cases[] = {
+      {"points", chart::Style::Points, {{2, nan}, {4, inf}, {5, -inf}, {nan, 5}, {7, 5}}, {{7, 5}}, {2, 4, 5}, {}},
+      {"line", chart::Style::Line, {{1, 3}, {2, 3}, {3, nan}, {4, inf}, {5, 3}, {6, 3}}, {{1.5, 3}, {5.5, 3}},
+       {3, 4}, {}},
+      {"endless error bars", chart::Style::Points, {{3, 5, inf}, {7, 5, 1e12}}, {{3, 5}, {7, 5}}, {}, {3, 7}},
+      {"an endless band", chart::Style::Band, {{3, 5, inf}, {5, 5, 0}, {7, 5, 1e12}}, {{3, 5}, {7, 5}}, {}, {3, 7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chart::Series s{"", c.style, chart::Red};
+    s.points = c.points;
+    s.barWidth = 1;
+    const chart::Chart chart = Fixed(s);
+    chart::Draw(chart);
+    const chart::Frame f = chart::Layout(chart);
+    for (const auto& [x, y] : c.drawn) EXPECT_EQ(Pixel(f.PixelX(x), f.PixelY(y)), chart::Red) << x << ", " << y;
+    for (const double x : c.empty) {
+      int drawn = 0;
+      for (int y = f.top; y <= f.bottom; ++y) drawn += Pixel(f.PixelX(x), y) == chart::Red;
+      EXPECT_EQ(drawn, 0) << "x " << x;
+    }
+    for (const double x : c.full) {
+      EXPECT_EQ(Pixel(f.PixelX(x), f.top + 2), chart::Red) << x;
+      EXPECT_EQ(Pixel(f.PixelX(x), f.bottom - 2), chart::Red) << x;
+    }
   }
 }
 
@@ -345,6 +386,7 @@ TEST(ChartWithError, DecimalsToTheErrorsSecondDigitFromTwoToSix) {
 }
 
 TEST_F(ChartTest, DataUnderTheLegendRaisesTheAxisAndNothingElseDoes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
     std::vector<chart::Point> points;
@@ -357,6 +399,7 @@ TEST_F(ChartTest, DataUnderTheLegendRaisesTheAxisAndNothingElseDoes) {
       {"left of it", {{1, 9.5}, {8, 2}}, 0, 10, true, 10},
       {"no legend", {{1, 2}, {8, 9.5}}, 0, 10, false, 10},
       {"an axis not from 0", {{1, 5.5}, {8, 9.8, 0.1}}, 5, 10, true, 0},
+      {"an endless error bar and NaNs under it", {{1, 2}, {8, 5, inf}, {8.5, nan}, {nan, 9.5}}, 0, 10, true, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // picture, every flag whole.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,43 @@ TEST(LabEosChart, TheReferenceIsNamedOfOtherNWhereAnyPointsIs) {
     for (const chart::Series& s : chart.series) labels.push_back(s.label);
     EXPECT_EQ(labels.back(), c.label) << "the reference is drawn last";
     EXPECT_EQ(chart.series.back().points.size(), c.packings.size());
+  }
+}
+
+// A point whose Z or error has no end (drawn nowhere, or its bar to the plot's edges) leaves
+// the axis where the other points put it.
+TEST(LabEosChart, AnEndlessZOrErrorRaisesNoAxis) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto chartOf = [](const std::vector<double>& zs, const std::vector<double>& errors) {
+    std::vector<EosResult> runs;
+    for (size_t k = 0; k < zs.size(); ++k) {
+      EosResult r;
+      r.Discs = 100;
+      r.Packing = 0.6 + 0.05 * static_cast<double>(k);  // right of the legend
+      r.Z = zs[k];
+      r.ZError = errors[k];
+      r.BlockingConverged = true;  // no flag notes widening the legend over the points
+      runs.push_back(r);
+    }
+    SweepPlan plan;
+    plan.Settings.Discs = 100;
+    return EosChart(CombineReplicas(runs), plan);
+  };
+  // Above Henderson's curve, so that the points set the axis.
+  const chart::Chart finite = chartOf({40, 45, 50}, {0.01, 0.02, 0.03});
+  ASSERT_GT(finite.y.to, 50);
+  const struct {
+    const char* name;
+    std::vector<double> zs, errors;
+  } cases[] = {
+      {"an endless Z", {40, inf, 50}, {0.01, 0.02, 0.03}},
+      {"an endless error", {40, 45, 50}, {0.01, inf, 0.03}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const chart::Chart chart = chartOf(c.zs, c.errors);
+    EXPECT_EQ(chart.y.from, finite.y.from);
+    EXPECT_EQ(chart.y.to, finite.y.to);
   }
 }
 

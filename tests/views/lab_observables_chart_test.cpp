@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,38 @@ TEST_F(LabObservablesChart, EachQuantityOfEachModelOnItsAxisInItsColour) {
       const chart::Frame f = chart::Layout(transport);
       EXPECT_EQ(Pixel(f.PixelX(0.05), f.PixelY(1)), Enskog);
       EXPECT_EQ(Pixel(f.PixelX(0.77), f.PixelY(1)), Enskog);
+    }
+  }
+}
+
+// A value or error without end (drawn nowhere, or its bar to the plot's edges) at a point
+// leaves each axis where the finite values put it.
+TEST_F(LabObservablesChart, AnEndlessValueOrErrorWidensNoAxis) {
+  const double inf = std::numeric_limits<double>::infinity();
+  // Two points of low order (their axes not 0 to 1), the second's values made endless.
+  const Measure first = {LabModel::Exact, 0.5, true, 0.1, 0.3, 5.0, 0.3, 0.3, 7.0, 0.3};
+  const Measure base = {LabModel::Exact, 0.6, true, 0.2, 0.25, 4.0, 0.2, 0.2, 7.0, 0.2};
+  const struct {
+    const char* name;
+    double Measure::*field;
+  } cases[] = {{"|Ψ6|", &Measure::psi6},           {"the error of |Ψ4|", &Measure::psi4Error},
+               {"χ6", &Measure::chi},              {"the error of χ6", &Measure::chiError},
+               {"the mean free time", &Measure::free}, {"its error", &Measure::freeError},
+               {"D", &Measure::diffusion},         {"the error of D", &Measure::diffusionError}};
+  const std::vector<EosPoint> finite = Points({first, base});
+  const chart::Chart order = OrderChart(finite, Plan(1)), transport = TransportChart(finite, Plan(1));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Measure endless = base;
+    endless.*c.field = inf;
+    const std::vector<EosPoint> points = Points({first, endless});
+    for (const auto& [chart, want] : {std::pair{OrderChart(points, Plan(1)), order},
+                                      std::pair{TransportChart(points, Plan(1)), transport}}) {
+      SCOPED_TRACE(chart.title);
+      EXPECT_EQ(chart.y.from, want.y.from);
+      EXPECT_EQ(chart.y.to, want.y.to);
+      EXPECT_EQ(chart.y2.from, want.y2.from);
+      EXPECT_EQ(chart.y2.to, want.y2.to);
     }
   }
 }

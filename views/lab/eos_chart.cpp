@@ -1,6 +1,7 @@
 #include "views/lab/eos_chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -16,7 +17,8 @@ chart::Chart EosChart(const std::vector<EosPoint>& points, const SweepPlan& plan
 
   double highest = 1, widest = 0.5;
   for (const EosPoint& p : points) {
-    highest = std::max(highest, p.Summary.Z + p.Error());
+    // A Z or error without end (not drawn, or a bar to the plot's edge) raises no axis.
+    if (std::isfinite(p.Summary.Z + p.Error())) highest = std::max(highest, p.Summary.Z + p.Error());
     widest = std::max(widest, p.Summary.Packing);
   }
   // Henderson's curve over the range measured, a little beyond.

@@ -38,8 +38,12 @@ void AddQuantity(chart::Chart& c, const std::vector<EosPoint>& points, const std
     s.rightAxis = right;
     s.points = m.Points;
     for (const chart::Point& p : s.points) {
-      lo = std::min(lo, p.y - p.error);
-      hi = std::max(hi, p.y + p.error);
+      // A value without end is drawn nowhere and an endless error bar to the plot's edges:
+      // neither widens the range.
+      if (!std::isfinite(p.y)) continue;
+      const double error = std::isfinite(p.error) ? p.error : 0.0;
+      lo = std::min(lo, p.y - error);
+      hi = std::max(hi, p.y + error);
     }
     c.series.push_back(s);
   }

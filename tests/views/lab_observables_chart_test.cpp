@@ -281,6 +281,24 @@ TEST_F(LabObservablesChart, AnEndlessValueOrErrorWidensNoAxis) {
   }
 }
 
+// The axes from 0 stay from 0 (to above it) where every value is 0 or none was measured.
+TEST_F(LabObservablesChart, AxesFromZeroStayFromZeroWhereEveryValueIsZero) {
+  const Measure zeros = {LabModel::Exact, 0.7, true, 0, 0, 0, 0.1, 0.1, 7.0, 0};
+  const struct {
+    const char* name;
+    std::vector<Measure> measures;
+  } cases[] = {{"a point of zeros", {zeros}}, {"no points", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<EosPoint> points = Points(c.measures);
+    const chart::Chart order = OrderChart(points, Plan(1)), transport = TransportChart(points, Plan(1));
+    for (const chart::Axis* axis : {&order.y, &order.y2, &transport.y2}) {
+      EXPECT_EQ(axis->from, 0) << axis->label;
+      EXPECT_GT(axis->to, 0) << axis->label;
+    }
+  }
+}
+
 // A sweep that measured none of it (the classic model's, or none at all) gets the axes and a
 // note, and writes its pictures.
 TEST_F(LabObservablesChart, ASweepWithoutMeasurementsSaysSo) {

@@ -83,6 +83,10 @@ void AddFields(chart::Chart& c, const std::vector<EosPoint>& points, const std::
   }
 }
 
+// Fits `axis` from 0 to a little above `high`, the top of its highest error bar; to 1 where
+// every value is 0 or none is drawn (FitAxis would centre 0 on the axis, from -1).
+void FitFromZero(chart::Axis& axis, double high) { chart::FitAxis(axis, 0, high > 0 ? high * 1.05 : 1); }
+
 }  // namespace
 
 chart::Chart OrderChart(const std::vector<EosPoint>& points, const SweepPlan& plan) {
@@ -100,8 +104,8 @@ chart::Chart OrderChart(const std::vector<EosPoint>& points, const SweepPlan& pl
             lo, high, lo2, high2);
   AddNotes(c, plan);
   // Both from 0, as order and its fluctuations are, to above the highest error bar.
-  chart::FitAxis(c.y, 0, high * 1.05);
-  chart::FitAxis(c.y2, 0, high2 * 1.05);
+  FitFromZero(c.y, high);
+  FitFromZero(c.y2, high2);
   chart::KeepDataUnderTheLegend(c);
   return c;
 }
@@ -131,7 +135,7 @@ chart::Chart TransportChart(const std::vector<EosPoint>& points, const SweepPlan
   // diffusion coefficient from 0.
   const double pad = 0.1 * (hi - lo);
   chart::FitAxis(c.y, lo - pad, hi + pad);
-  chart::FitAxis(c.y2, 0, high2 * 1.05);
+  FitFromZero(c.y2, high2);
   chart::KeepDataUnderTheLegend(c);
   return c;
 }

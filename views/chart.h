@@ -62,7 +62,8 @@ enum class Marker {
            ///< leaves the point seen inside it (reference values over measured ones)
 };
 
-/// One data point [units of the axes].
+/// One data point [units of the axes]. A point or a line's end with a NaN or infinite x or y
+/// is not drawn, and fits no axis; an infinite error bar is drawn to the plot's edges.
 struct Point {
   double x = 0;
   double y = 0;

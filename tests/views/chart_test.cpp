@@ -472,6 +472,29 @@ TEST_F(ChartTest, ASeriesOnTheRightAxisLandsByItsTicks) {
   EXPECT_GT(label, 20);
 }
 
+// Bars on the right axis stand on that axis's 0, not on the left axis's base (here 5, the
+// left axis's foot).
+TEST_F(ChartTest, BarsOnTheRightAxisStandOnItsZero) {
+  chart::Series left{"", chart::Style::Points, chart::Red};
+  left.points.push_back({2, 7});
+  chart::Series bars{"", chart::Style::Bars, chart::Green};
+  bars.points.push_back({6, 100});
+  bars.barWidth = 1;
+  bars.rightAxis = true;
+  chart::Chart c;
+  c.x = {"x", 0, 10};
+  c.y = {"y", 5, 10};
+  c.y2 = {"y2", -50, 150};
+  c.series = {left, bars};
+  chart::Draw(c);
+  const chart::Frame f = chart::Layout(c);
+  const chart::Frame r = f.RightAxis();
+  ASSERT_GT(r.PixelY(-2) - r.PixelY(2), 5);
+  EXPECT_EQ(Pixel(f.PixelX(6), r.PixelY(50)), chart::Green);
+  EXPECT_EQ(Pixel(f.PixelX(6), r.PixelY(2)), chart::Green);
+  EXPECT_NE(Pixel(f.PixelX(6), r.PixelY(-2)), chart::Green);
+}
+
 TEST_F(ChartTest, DataUnderTheLegendRaisesTheAxisItIsDrawnAgainst) {
   const struct {
     const char* name;

@@ -281,6 +281,27 @@ TEST_F(LabObservablesChart, AnEndlessValueOrErrorWidensNoAxis) {
   }
 }
 
+// A point that timed no free flight, or whose Enskog time is 0, has no ratio of the two: the
+// mean free time's series leaves it out, its diffusion coefficient stays.
+TEST_F(LabObservablesChart, APointWithoutFreeTimesHasNoRatio) {
+  const Measure timed = {LabModel::Exact, 0.5, true, 0.1, 0.3, 5.0, 0.3, 0.3, 7.0, 0.3};
+  const struct {
+    const char* name;
+    double Measure::*field;
+  } cases[] = {{"no free time", &Measure::free}, {"no Enskog time", &Measure::enskog}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Measure untimed = timed;
+    untimed.eta = 0.6;
+    untimed.*c.field = 0;
+    const chart::Chart transport = TransportChart(Points({timed, untimed}), Plan(1));
+    ASSERT_EQ(Labels(transport), (std::vector<std::string>{"Enskog", "mean free time", "D (right axis)"}));
+    ASSERT_EQ(transport.series[1].points.size(), 1u);
+    EXPECT_EQ(transport.series[1].points[0].x, 0.5);
+    EXPECT_EQ(transport.series[2].points.size(), 2u);
+  }
+}
+
 // The axes from 0 stay from 0 (to above it) where every value is 0 or none was measured.
 TEST_F(LabObservablesChart, AxesFromZeroStayFromZeroWhereEveryValueIsZero) {
   const Measure zeros = {LabModel::Exact, 0.7, true, 0, 0, 0, 0.1, 0.1, 7.0, 0};

@@ -550,8 +550,8 @@ bool SavePicture(const std::string& path, const chart::Chart& c) {
 }
 
 // The files of a sweep: eos.csv, eos.png, order.png, transport.png, the points' gr-*.csv and
-// gr-*.png, replicas.csv and gr-replicas.csv (for a shard only the last two);
-// false (with the file named) if one could not be written.
+// gr-*.png, replicas.csv and gr-replicas.csv (for a shard only the last two), said on standard
+// output once all are written; false (with the file named) if one could not be written.
 bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, const std::string& outDir,
                   const std::string& replicas, const std::string& pairs, bool shard) {
   bool written = true;
@@ -580,6 +580,7 @@ bool WriteOutputs(const std::vector<EosPoint>& points, const SweepPlan& plan, co
     written = SavePicture((dir / PairPictureName(p.Summary.Packing)).string(), PairChart(p)) && written;
   }
   closegraph();
+  if (written) std::cout << "\nWrote eos.csv, eos.png, order.png, transport.png and replicas.csv in " << outDir << "\n";
   return written;
 }
 
@@ -796,7 +797,6 @@ int Eos(LabCommand& command) {
   const std::vector<EosPoint> points = CombineReplicas(results);
   std::cout << EosTable(points, plan);
   if (!WriteOutputs(points, plan, command.outDir, replicas, pairs, false)) return 1;
-  std::cout << "\nWrote eos.csv, eos.png and replicas.csv in " << command.outDir << "\n";
   return 0;
 }
 
@@ -958,7 +958,6 @@ int Merge(const LabCommand& command) {
                     false)) {
     return 1;
   }
-  std::cout << "\nWrote eos.csv, eos.png and replicas.csv in " << command.outDir << "\n";
   return 0;
 }
 

@@ -116,8 +116,8 @@ chart::Chart TransportChart(const std::vector<EosPoint>& points, const SweepPlan
   c.x = PackingAxis();
   c.y = {"τ / Enskog's τ"};
   c.y2 = {"D = msd/4t"};
+  // As wide as Henderson's line in eos.png: a line of one pixel at 1 would lie on the grid's.
   chart::Series enskog{"Enskog", chart::Style::Line, EnskogColour};
-  enskog.lineWidth = 1;
   // At every tick, so that the legend keeps the line under it as it keeps the points.
   for (double eta = c.x.from; eta <= c.x.to + 1e-9; eta += c.x.tick) enskog.points.push_back({eta, 1});
   c.series = {enskog};

@@ -52,6 +52,8 @@ describe('the page in WebKit', () => {
       await page.keys(k);
       await page.settled();
     }
+    // The keys come with the field: the program may settle an instant before it asks for it.
+    await page.waitUntil(() => document.querySelectorAll('#keys button').length > 0, 'the keys of a number field');
     const shown = await page.evaluate(() => [...document.querySelectorAll('#keys button')].map((b) => b.textContent));
     assert.deepEqual(shown, ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '.', '-', 'Backspace', 'Enter', 'Escape']);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');

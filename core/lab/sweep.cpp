@@ -188,11 +188,10 @@ void CombineObservableErrors(const std::vector<EosResult>& replicas, EosResult& 
       s.*error = 0;
     }
   }
-  // The means of the figures that only the sums by block give (the others' are Combine's).
-  for (Field value : {&EosResult::Psi4Susceptibility, &EosResult::LocalPsi6, &EosResult::LocalPsi4}) {
-    double sum = 0;
-    for (const EosResult& r : replicas) sum += ordered ? r.*value : 0.0;
-    s.*value = sum / static_cast<double>(replicas.size());
+  // The figures that only the sums by block give (their means are Combine's) stand for the
+  // point only where every replica kept them.
+  if (!ordered) {
+    for (Field value : {&EosResult::Psi4Susceptibility, &EosResult::LocalPsi6, &EosResult::LocalPsi4}) s.*value = 0;
   }
   for (const auto& [value, error] : others) combine(value, error);
 }
@@ -236,7 +235,8 @@ EosPoint Combine(std::vector<EosResult> replicas) {
   for (double EosResult::*field : {&EosResult::Psi4, &EosResult::Psi6, &EosResult::Psi6Susceptibility,
                                     &EosResult::ContactG, &EosResult::ZContact, &EosResult::MeanFreeTime,
                                     &EosResult::EnskogFreeTime, &EosResult::MeanFreePath,
-                                    &EosResult::MeanSquaredDisplacement, &EosResult::Diffusion}) {
+                                    &EosResult::MeanSquaredDisplacement, &EosResult::Diffusion,
+                                    &EosResult::Psi4Susceptibility, &EosResult::LocalPsi6, &EosResult::LocalPsi4}) {
     double sum = 0;
     for (const EosResult& r : p.Replicas) sum += r.*field;
     s.*field = sum / count;
